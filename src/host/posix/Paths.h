@@ -1,0 +1,32 @@
+// Windows paths over a prefix folder, as Wine lays them out: C:\ is
+// <prefix>/drive_c, other letters <prefix>/drive_<letter>, Z:\ is the Linux
+// root. The prefix is $ZEVUPDATE_PREFIX, or ~/.zevupdate.
+#pragma once
+
+#include <string>
+
+namespace zev::posix {
+
+// The prefix folder (read from the environment at every call, so that tests
+// can switch prefixes). Creates it and its drive_c on first use.
+std::string PrefixDir();
+
+// Windows path (code page 932; '\' or '/' separators; drive-absolute or
+// relative to the current directory) to a Linux path (UTF-8). Existing
+// components are matched case-insensitively, as Windows does; a component
+// that does not exist keeps the spelling given. On failure sets the Win32
+// last error (ERROR_PATH_NOT_FOUND, ERROR_INVALID_NAME,
+// ERROR_FILENAME_EXCED_RANGE for MAX_PATH and longer, ERROR_BAD_NETPATH
+// for UNC paths) and returns false.
+bool ToLinuxPath(const char* windowsPath, std::string* linuxPath);
+
+// Linux path (UTF-8, absolute) to its Windows form in code page 932: under a
+// drive folder of the prefix it becomes that drive, anything else Z:\...
+std::string ToWindowsPath(const std::string& linuxPath);
+
+// The current user's Windows profile folder in the prefix,
+// "C:\users\<name>", and the Start-menu Programs folder inside it.
+std::string ProfileDirWindows();
+std::string ProgramsDirWindows();
+
+}  // namespace zev::posix
