@@ -1,0 +1,150 @@
+// DeleteFileA, CopyFileA, CreateDirectoryA, RemoveDirectoryA with the
+// Windows rules enforced on Linux, even for root: the read-only attribute
+// blocks delete and overwrite, and handles open in this process keep their
+// share modes.
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Faults.h"
+#include "FileCommon.h"
+#include "Paths.h"
+#include "Win32Api.h"
+
+using namespace zev::posix;
+
+namespace {
+
+BOOL Fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+std::string FolderOf(const std::string& linuxPath) {
+    size_t slash = linuxPath.find_last_of('/');
+    return slash == 0 ? std::string("/") : linuxPath.substr(0, slash);
+}
+
+// Copies all of `from` into `to`; false with errno set on failure.
+bool CopyContents(int from, int to) {
+    char buffer[64 * 1024];
+    while (true) {
+        ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                if (w == 0) errno = ENOSPC;
+                return false;
+            }
+            done += w;
+        }
+    }
+}
+
+}  // namespace
+
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+    uint32_t fault;
+    if (TakeFault("DeleteFileA", &fault)) return Fail(fault);
+    std::string path;
+    if (!ToLinuxPath(lpFileName, &path)) return FALSE;
+
+    auto lock = LockOpenFiles();
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return Fail(Win32ErrorFromErrno(errno, path));
+    if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (!S_ISLNK(st.st_mode) && IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
+    if (OpenConflicts(st.st_dev, st.st_ino, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
+        return Fail(ERROR_SHARING_VIOLATION);
+    if (unlink(path.c_str()) != 0) return Fail(Win32ErrorFromErrno(errno, path));
+    return TRUE;
+}
+
+BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
+    uint32_t fault;
+    if (TakeFault("CopyFileA", &fault)) return Fail(fault);
+    std::string source, target;
+    if (!ToLinuxPath(lpExistingFileName, &source) || !ToLinuxPath(lpNewFileName, &target)) return FALSE;
+
+    auto lock = LockOpenFiles();
+    struct stat from;
+    if (stat(source.c_str(), &from) != 0) return Fail(Win32ErrorFromErrno(errno, source));
+    if (S_ISDIR(from.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    // The source is read with read sharing only, the target written with none.
+    if (OpenConflicts(from.st_dev, from.st_ino, GENERIC_READ, FILE_SHARE_READ)) return Fail(ERROR_SHARING_VIOLATION);
+
+    struct stat to;
+    if (stat(target.c_str(), &to) == 0) {
+        if (bFailIfExists) return Fail(ERROR_FILE_EXISTS);
+        if (S_ISDIR(to.st_mode) || IsReadOnly(to)) return Fail(ERROR_ACCESS_DENIED);
+        if ((to.st_dev == from.st_dev && to.st_ino == from.st_ino) ||
+            OpenConflicts(to.st_dev, to.st_ino, GENERIC_WRITE | DELETE, 0))
+            return Fail(ERROR_SHARING_VIOLATION);
+    } else if (errno != ENOENT) {
+        return Fail(Win32ErrorFromErrno(errno, target));
+    } else if (NotFoundError(target) != ERROR_FILE_NOT_FOUND) {
+        return Fail(ERROR_PATH_NOT_FOUND);
+    }
+
+    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return Fail(Win32ErrorFromErrno(errno, source));
+    // Written beside the target and renamed into place: a failed copy leaves
+    // the old file, never half a new one.
+    std::string temp = FolderOf(target) + "/.zevcopy.XXXXXX";
+    int out = mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+        int err = errno;
+        close(in);
+        return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
+    }
+    bool ok = CopyContents(in, out);
+    int err = errno;
+    close(in);
+    if (ok) {
+        // The copy takes the source's attributes and last-write time, as on Windows.
+        const struct timespec times[2] = {from.st_atim, from.st_mtim};
+        ok = fchmod(out, from.st_mode & 0777) == 0 && futimens(out, times) == 0 && fsync(out) == 0;
+        if (!ok) err = errno;
+    }
+    if (close(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        return Fail(Win32ErrorFromErrno(err, target));
+    }
+    return TRUE;
+}
+
+BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
+    uint32_t fault;
+    if (TakeFault("CreateDirectoryA", &fault)) return Fail(fault);
+    std::string path;
+    if (!ToLinuxPath(lpPathName, &path)) return FALSE;
+    if (mkdir(path.c_str(), 0777) == 0) return TRUE;
+    // Only the last level is made: a missing parent is a missing path.
+    if (errno == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
+    return Fail(Win32ErrorFromErrno(errno, path));
+}
+
+BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
+    uint32_t fault;
+    if (TakeFault("RemoveDirectoryA", &fault)) return Fail(fault);
+    std::string path;
+    if (!ToLinuxPath(lpPathName, &path)) return FALSE;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return Fail(Win32ErrorFromErrno(errno, path));
+    if (!S_ISDIR(st.st_mode)) return Fail(kErrorDirectory);
+    if (IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
+    if (rmdir(path.c_str()) != 0) return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : Win32ErrorFromErrno(errno, path));
+    return TRUE;
+}

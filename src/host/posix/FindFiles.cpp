@@ -1,0 +1,165 @@
+// FindFirstFileA, FindNextFileA, FindClose. A search reads its whole
+// directory at the start: "." and ".." first (not in a drive's root), then
+// the matching names in case-insensitive order.
+#include <dirent.h>
+#include <errno.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "Encoding.h"
+#include "Faults.h"
+#include "FileCommon.h"
+#include "PathParse.h"
+#include "Win32Api.h"
+#include "WildcardMatch.h"
+
+using namespace zev::posix;
+
+namespace {
+
+struct FindSearch {
+    std::vector<WIN32_FIND_DATAA> entries;
+    size_t next = 0;
+};
+
+std::mutex& SearchesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_map<HANDLE, std::unique_ptr<FindSearch>>& Searches() {
+    static std::unordered_map<HANDLE, std::unique_ptr<FindSearch>> searches;
+    return searches;
+}
+
+HANDLE Fail(DWORD error) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Byte order of the names with ASCII letters folded; ties by the exact bytes.
+bool NameLess(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+// The entry for `name` in `dir`, or false when its Windows name does not fit.
+bool MakeEntry(const std::string& dir, const std::string& name, WIN32_FIND_DATAA* data) {
+    std::string cp932 = Utf8ToCp932(name);
+    if (cp932.size() >= MAX_PATH) return false;
+    std::string path = dir == "/" ? "/" + name : dir + "/" + name;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) return false;
+    memset(data, 0, sizeof *data);
+    data->dwFileAttributes = AttributesFromStat(st);
+    data->ftCreationTime = ToFileTime(st.st_ctim);
+    data->ftLastAccessTime = ToFileTime(st.st_atim);
+    data->ftLastWriteTime = ToFileTime(st.st_mtim);
+    if (!S_ISDIR(st.st_mode)) {
+        uint64_t size = static_cast<uint64_t>(st.st_size);
+        data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    }
+    memcpy(data->cFileName, cp932.c_str(), cp932.size() + 1);
+    return true;
+}
+
+}  // namespace
+
+HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
+    uint32_t fault;
+    if (TakeFault("FindFirstFileA", &fault)) return Fail(fault);
+    std::string utf8;
+    if (!WindowsPathToUtf8(lpFileName, &utf8)) return INVALID_HANDLE_VALUE;
+    // A pattern that ends in a separator names no file.
+    if (IsPathSeparator(utf8.back())) return Fail(ERROR_FILE_NOT_FOUND);
+    WindowsLocation location;
+    if (!ParseWindowsPath(utf8, true, &location)) return INVALID_HANDLE_VALUE;
+    if (location.components.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+    const std::string pattern = location.components.back();
+    location.components.pop_back();
+    const bool driveRoot = location.components.empty();
+
+    std::string dir;
+    if (!LocationToLinux(location, &dir)) return INVALID_HANDLE_VALUE;
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(ERROR_PATH_NOT_FOUND);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return Fail(Win32ErrorFromErrno(errno, dir));
+    std::vector<std::string> names;
+    while (const dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (MatchesWildcard(pattern, name)) names.push_back(std::move(name));
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end(), NameLess);
+
+    auto search = std::make_unique<FindSearch>();
+    WIN32_FIND_DATAA data;
+    if (!driveRoot) {
+        for (const char* dots : {".", ".."}) {
+            if (MatchesWildcard(pattern, dots) && MakeEntry(dir, dots, &data)) {
+                memcpy(data.cFileName, dots, strlen(dots) + 1);
+                search->entries.push_back(data);
+            }
+        }
+    }
+    for (const std::string& name : names)
+        if (MakeEntry(dir, name, &data)) search->entries.push_back(data);
+    if (search->entries.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+
+    *lpFindFileData = search->entries[0];
+    search->next = 1;
+    HANDLE handle = search.get();
+    std::lock_guard<std::mutex> lock(SearchesMutex());
+    Searches().emplace(handle, std::move(search));
+    SetLastError(ERROR_SUCCESS);
+    return handle;
+}
+
+BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
+    uint32_t fault;
+    if (TakeFault("FindNextFileA", &fault)) {
+        SetLastError(fault);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(SearchesMutex());
+    auto it = Searches().find(hFindFile);
+    if (it == Searches().end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    FindSearch& search = *it->second;
+    if (search.next >= search.entries.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    *lpFindFileData = search.entries[search.next++];
+    return TRUE;
+}
+
+BOOL WINAPI FindClose(HANDLE hFindFile) {
+    uint32_t fault;
+    if (TakeFault("FindClose", &fault)) {
+        SetLastError(fault);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(SearchesMutex());
+    if (Searches().erase(hFindFile) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,15 @@
+// Windows wildcard matching of file names, as FindFirstFileA does it.
+#pragma once
+
+#include <string_view>
+
+namespace zev::posix {
+
+// True when the file name matches the search pattern (both UTF-8). '*' is
+// any run of characters and '?' one character, with the DOS refinements of
+// FindFirstFile: "*.*" also matches names without a dot, "*." only names
+// without one, and '?' before a dot or at the end may match nothing
+// ("file?.txt" matches file.txt). Letters match regardless of ASCII case.
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
+
+}  // namespace zev::posix

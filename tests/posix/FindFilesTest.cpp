@@ -1,0 +1,151 @@
+// The directory search: "." and "..", order, attributes, wildcards, errors.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "PosixTestSupport.h"
+#include "host/winapi.h"
+
+namespace {
+
+using zevtest::Sjis;
+
+struct Found {
+    std::string name;
+    DWORD attributes;
+    DWORD size;
+};
+
+class FindFilesTest : public zevtest::PrefixTest {
+protected:
+    void SetUp() override {
+        PrefixTest::SetUp();
+        MakeDirs(Linux("App/sub"));
+        zevtest::WriteFile(Linux("App/b.txt"), "12345");
+        zevtest::WriteFile(Linux("App/A.dll"), "");
+        zevtest::WriteFile(Linux("App/c.DLL"), "abc");
+        zevtest::WriteFile(Linux("App/noext"), "");
+        zevtest::WriteFile(Linux("App/表.txt"), "");
+        chmod(Linux("App/c.DLL").c_str(), 0444);
+    }
+
+    // Every entry of a search, or the last error when it cannot start.
+    std::vector<Found> FindAll(const std::string& pattern, DWORD* error = nullptr) {
+        std::vector<Found> found;
+        WIN32_FIND_DATAA data;
+        HANDLE h = FindFirstFileA(pattern.c_str(), &data);
+        if (error) *error = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (h == INVALID_HANDLE_VALUE) return found;
+        do {
+            found.push_back({data.cFileName, data.dwFileAttributes, data.nFileSizeLow});
+        } while (FindNextFileA(h, &data));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+        EXPECT_TRUE(FindClose(h));
+        return found;
+    }
+
+    static std::vector<std::string> Names(const std::vector<Found>& found) {
+        std::vector<std::string> names;
+        for (const Found& f : found) names.push_back(f.name);
+        return names;
+    }
+};
+
+TEST_F(FindFilesTest, YieldsDotsFirstThenNamesInCaseInsensitiveOrder) {
+    std::vector<Found> found = FindAll("C:\\App\\*");
+    EXPECT_EQ(Names(found), (std::vector<std::string>{".", "..", "A.dll", "b.txt", "c.DLL", "noext", "sub",
+                                                      Sjis("表.txt")}));
+}
+
+TEST_F(FindFilesTest, ReportsAttributesAndSizes) {
+    for (const Found& f : FindAll("c:/app/*.*")) {
+        if (f.name == "." || f.name == ".." || f.name == "sub") {
+            EXPECT_EQ(f.attributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)) << f.name;
+        } else if (f.name == "c.DLL") {
+            EXPECT_EQ(f.attributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+            EXPECT_EQ(f.size, 3u);
+        } else {
+            EXPECT_EQ(f.attributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE)) << f.name;
+        }
+        if (f.name == "b.txt") {
+            EXPECT_EQ(f.size, 5u);
+        }
+    }
+}
+
+TEST_F(FindFilesTest, FillsTheLastWriteTime) {
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA("C:\\App\\b.txt", &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FindClose(h);
+    struct stat st;
+    ASSERT_EQ(stat(Linux("App/b.txt").c_str(), &st), 0);
+    uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    EXPECT_EQ(ticks / 10000000u - 11644473600u, static_cast<uint64_t>(st.st_mtim.tv_sec));
+}
+
+TEST_F(FindFilesTest, MatchesPatterns) {
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"C:\\App\\*.dll", {"A.dll", "c.DLL"}},
+        {"C:\\App\\B.TXT", {"b.txt"}},  // no wildcard: that one name, any case
+        {"C:\\App\\?.txt", {"b.txt", Sjis("表.txt")}},
+        {"C:\\App\\*.", {".", "..", "noext", "sub"}},
+        {"C:\\App\\sub", {"sub"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Names(FindAll(Sjis(c.pattern))), c.names) << c.pattern;
+    EXPECT_EQ(Names(FindAll(Sjis("C:\\App\\表.*"))), std::vector<std::string>{Sjis("表.txt")});
+}
+
+TEST_F(FindFilesTest, DriveRootHasNoDotEntries) {
+    std::vector<std::string> names = Names(FindAll("C:\\*"));
+    ASSERT_FALSE(names.empty());
+    EXPECT_NE(names.front(), ".");
+    EXPECT_NE(std::find(names.begin(), names.end(), "App"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), ".."), names.end());
+}
+
+TEST_F(FindFilesTest, ReportsWhyNothingWasFound) {
+    struct Case {
+        const char* pattern;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"C:\\App\\*.exe", ERROR_FILE_NOT_FOUND},
+        {"C:\\App\\missing.txt", ERROR_FILE_NOT_FOUND},
+        {"C:\\Missing\\*", ERROR_PATH_NOT_FOUND},
+        {"C:\\App\\b.txt\\*", ERROR_PATH_NOT_FOUND},
+        {"C:\\App\\", ERROR_FILE_NOT_FOUND},
+        {"C:\\*\\b.txt", ERROR_INVALID_NAME},
+    };
+    for (const Case& c : cases) {
+        DWORD error = 0;
+        EXPECT_TRUE(FindAll(c.pattern, &error).empty()) << c.pattern;
+        EXPECT_EQ(error, c.error) << c.pattern;
+    }
+}
+
+TEST_F(FindFilesTest, NamesWithoutACodePage932FormShowQuestionMarks) {
+    MakeDirs(Linux("Odd"));
+    zevtest::WriteFile(Linux("Odd/smile\xF0\x9F\x98\x80.txt"), "");
+    EXPECT_EQ(Names(FindAll("C:\\Odd\\*.txt")), std::vector<std::string>{"smile?.txt"});
+}
+
+TEST_F(FindFilesTest, HandlesAreChecked) {
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA("C:\\App\\b.txt", &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(CloseHandle(h));  // a search is closed with FindClose only
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_TRUE(FindClose(h));
+    EXPECT_FALSE(FindClose(h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(FindNextFileA(h, &data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+}  // namespace
