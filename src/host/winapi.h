@@ -15,3 +15,15 @@
 #  include "posix/Win32Types.h"
 #  include "posix/Win32Api.h"
 #endif
+
+#include <cstdio>
+
+// The C runtime's fopen, as a Windows program has it: the path is a Windows
+// path in the ANSI code page, and mode "t" reads text mode (CR LF as LF, 0x1A
+// ends the file). On Windows that is fopen itself; the Linux host supplies
+// the same behaviour over its drive mapping.
+#ifdef _WIN32
+inline FILE* HostFopen(const char* path, const char* mode) { return fopen(path, mode); }
+#else
+FILE* HostFopen(const char* path, const char* mode);
+#endif

@@ -12,7 +12,14 @@
 #endif
 
 class CWnd;
-class CDataExchange;
+
+// Passed to DoDataExchange; the toolkit has no control variables to exchange.
+class CDataExchange {
+public:
+    CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate) : m_pDlgWnd(pDlgWnd), m_bSaveAndValidate(bSaveAndValidate) {}
+    CWnd* m_pDlgWnd;
+    BOOL m_bSaveAndValidate;
+};
 
 class CCmdTarget {
 public:
@@ -69,7 +76,25 @@ public:
 
     // Set by Default() while a handler runs: the host then does its own processing.
     BOOL m_bDefaultRequested = FALSE;
+
+    // Ties the object to a window (and back), as the window's permanent object.
+    BOOL Attach(HWND hWndNew);
+    HWND Detach();
+
+    // Lets the windows on the way from the message's window up to hWndStop
+    // (inclusive) pre-translate the message; TRUE when one of them took it.
+    static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
+
+protected:
+    // Keyboard and mouse messages for this window or its children go to
+    // the dialog manager.
+    BOOL PreTranslateInput(MSG* pMsg);
 };
+
+// Frees the wrappers made by CWnd::FromHandle whose windows are gone, and
+// tells how many wrappers are kept.
+void AfxDeleteTempMap();
+size_t AfxTempMapCount();
 
 class CDialog : public CWnd {
 public:
@@ -88,6 +113,9 @@ public:
 
     UINT m_nIDHelp = 0;
 
+    // Whether the template puts the dialog at 0, 0: such dialogs are centred.
+    BOOL CheckAutoCenter() const;
+
 protected:
     virtual void OnOK();
     virtual void OnCancel();
@@ -98,10 +126,20 @@ protected:
     int m_nModalResult = -1;
     BOOL m_bInModalLoop = FALSE;
 
+    // Runs messages until EndDialog; -1 when the quit message came first.
+    int RunModalLoop();
+    BOOL ContinueModal() const { return m_bContinueModal; }
+
 private:
+    BOOL m_bContinueModal = FALSE;
+
     friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 };
+
+// The dialog procedure of every CDialog: attaches the object on
+// WM_INITDIALOG and routes the other messages through its message map.
+INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 class CWinThread : public CCmdTarget {
 public:
@@ -110,6 +148,9 @@ public:
 
     CWnd* m_pMainWnd = NULL;
     MSG m_msgCur = {};
+    // What ExitInstance returns, and so the process's exit status when
+    // InitInstance ends the application.
+    int m_nExitCode = 0;
 
     virtual BOOL InitInstance();
     virtual int Run();

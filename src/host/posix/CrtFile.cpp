@@ -1,0 +1,120 @@
+// fopen as the Windows C runtime has it: a Windows path, and text mode that
+// reads CR LF as LF and stops at 0x1A. Built on a glibc cookie stream so the
+// caller keeps using fgets, fseek and fclose.
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "host/winapi.h"
+#include "Paths.h"
+
+namespace {
+
+struct TextStream {
+    FILE* file;
+    bool ended;  // 0x1A seen: nothing after it is read
+};
+
+// Reads one translated byte; EOF at the end or at 0x1A.
+int NextTextByte(TextStream* s)
+{
+    if (s->ended)
+        return EOF;
+    int c = getc(s->file);
+    if (c == 0x1A) {
+        s->ended = true;
+        return EOF;
+    }
+    if (c == '\r') {
+        int next = getc(s->file);
+        if (next == '\n')
+            return '\n';
+        if (next != EOF)
+            ungetc(next, s->file);
+        return '\r';
+    }
+    return c;
+}
+
+ssize_t ReadText(void* cookie, char* buffer, size_t size)
+{
+    TextStream* s = static_cast<TextStream*>(cookie);
+    size_t n = 0;
+    while (n < size) {
+        int c = NextTextByte(s);
+        if (c == EOF)
+            break;
+        buffer[n++] = static_cast<char>(c);
+    }
+    if (n == 0 && ferror(s->file))
+        return -1;
+    return static_cast<ssize_t>(n);
+}
+
+// Text streams only rewind: offsets after translation mean nothing else.
+int SeekText(void* cookie, off64_t* offset, int whence)
+{
+    TextStream* s = static_cast<TextStream*>(cookie);
+    if (whence != SEEK_SET || *offset != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (fseek(s->file, 0, SEEK_SET) != 0)
+        return -1;
+    s->ended = false;
+    return 0;
+}
+
+int CloseText(void* cookie)
+{
+    TextStream* s = static_cast<TextStream*>(cookie);
+    int result = fclose(s->file);
+    delete s;
+    return result;
+}
+
+}  // namespace
+
+FILE* HostFopen(const char* path, const char* mode)
+{
+    std::string linuxPath;
+    if (path == NULL || mode == NULL || !zev::posix::ToLinuxPath(path, &linuxPath)) {
+        errno = ENOENT;
+        return NULL;
+    }
+
+    bool binary = strchr(mode, 'b') != NULL;
+    bool reading = mode[0] == 'r' && strchr(mode, '+') == NULL;
+    std::string plainMode;
+    for (const char* m = mode; *m; ++m)
+        if (*m != 't' && *m != 'b')
+            plainMode += *m;
+    plainMode += 'b';
+
+    FILE* file = fopen(linuxPath.c_str(), plainMode.c_str());
+    if (file == NULL || binary)
+        return file;
+    if (!reading) {
+        // Writing in text mode is not needed by the program; refuse it
+        // rather than write Linux line ends where CR LF is expected.
+        fclose(file);
+        errno = EINVAL;
+        return NULL;
+    }
+    // A directory opens on Linux but not on Windows.
+    if (fgetc(file) == EOF && ferror(file)) {
+        fclose(file);
+        errno = EISDIR;
+        return NULL;
+    }
+    rewind(file);
+
+    cookie_io_functions_t io = {ReadText, NULL, SeekText, CloseText};
+    TextStream* stream = new TextStream{file, false};
+    FILE* text = fopencookie(stream, "r", io);
+    if (text == NULL) {
+        fclose(file);
+        delete stream;
+    }
+    return text;
+}

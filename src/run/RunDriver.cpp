@@ -1,0 +1,100 @@
+// The update run: the run button walks the installed targets and their
+// operations in order, logging as it goes, and stops at the first failure.
+#include "ui/UpdaterDlg.h"
+
+namespace {
+
+const char kFailureMarker[] = "→ 失敗";
+
+void EnableControl(CWnd* dialog, int id, BOOL enable)
+{
+    CWnd* control = dialog->GetDlgItem(id);
+    ::EnableWindow(control != NULL ? control->m_hWnd : NULL, enable);
+}
+
+}  // namespace
+
+void CUpdaterDlg::OnOK()
+{
+    SetDlgItemText(IDC_STATUS, "アップデート中です。");
+    EnableControl(this, IDOK, FALSE);
+    EnableControl(this, IDCANCEL, FALSE);
+    EnableControl(this, IDC_README, FALSE);
+
+    m_log = "";
+    m_log += "アップデートの開始\r\n";
+    RefreshLog();
+
+    bool failed = false;
+    for (int i = 0; i < m_targets.GetCount() && !failed; i++) {
+        TargetEntry& target = m_targets.ElementAt(i);
+        if (!target.m_installed)
+            continue;
+
+        m_log += "\r\n<< ";
+        m_log += target.m_name;
+        m_log += " >>\r\n";
+        RefreshLog();
+
+        for (int j = 0; j < target.m_operations.GetCount() && !failed; j++) {
+            UpdateOperation& operation = target.m_operations.ElementAt(j);
+            // Compared unsigned: negative kinds select no step either.
+            switch (static_cast<unsigned>(operation.m_kind)) {
+            case OP_RM:
+                failed = !RemoveFiles(target, operation);
+                break;
+            case OP_MKDIR:
+                failed = !MakeDirectory(target, operation);
+                break;
+            case OP_CP:
+                failed = !CopyFiles(target, operation);
+                break;
+            case OP_SHORTCUT:
+                failed = !MakeShortcut(target, operation);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    if (failed) {
+        m_log += kFailureMarker;
+        RefreshLog();
+        SetDlgItemText(IDC_STATUS, "アップデートに失敗しました。");
+        EnableControl(this, IDOK, TRUE);
+    } else {
+        SetDlgItemText(IDC_STATUS, "アップデートを終了しました。");
+    }
+
+    EnableControl(this, IDCANCEL, TRUE);
+    UpdateReadmeButton();
+    PumpPendingMessages();
+}
+
+void CUpdaterDlg::RefreshLog()
+{
+    SetDlgItemText(IDC_LOG, m_log.GetBuffer());
+    PumpPendingMessages();
+}
+
+void CUpdaterDlg::PumpPendingMessages()
+{
+    MSG msg;
+    while (::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE)) {
+        if (!AfxGetThread()->PumpMessage()) {
+            // The run must not be cut short; the dialog's own loop sees the
+            // quit request once the run is over.
+            ::PostQuitMessage(0);
+            return;
+        }
+    }
+}
+
+bool CUpdaterDlg::LastRunFailed()
+{
+    int markerLength = CDbcsString(kFailureMarker).GetLength();
+    int logLength = m_log.GetLength();
+    return logLength >= markerLength &&
+           CDbcsString(m_log.GetBuffer() + logLength - markerLength) == kFailureMarker;
+}

@@ -1,0 +1,68 @@
+// The main dialog: owns the plan, the run's log and the updater directory, and
+// carries every handler. Its operations are spread over the folders of their
+// subsystem: plan/ reads the script and shows the overview, run/ runs the
+// update, ui/ keeps the window and the README button.
+#pragma once
+
+#include "host/toolkit/Toolkit.h"
+#include "plan/TargetEntry.h"
+#include "plan/SafeList.h"
+#include "text/DbcsString.h"
+#include "ui/resource.h"
+
+class CUpdaterDlg : public CDialog {
+public:
+    explicit CUpdaterDlg(CWnd* pParent = NULL);
+    ~CUpdaterDlg() override;
+
+    enum { IDD = IDD_UPDATER_DIALOG };
+
+    // Script and plan (plan/ScriptReader.cpp).
+    void LoadScript();
+    void AddScriptLine(const CDbcsString& line);
+    void DetectInstall(TargetEntry& target);
+
+    // Overview (plan/Overview.cpp).
+    CDbcsString BuildOverviewText(int* installedCount);
+    void ShowOverview();
+
+    // The update run (run/RunDriver.cpp) and its steps (run/FileSteps.cpp,
+    // run/ShortcutStep.cpp).
+    void OnOK() override;
+    void RefreshLog();
+    void PumpPendingMessages();
+    bool RemoveFiles(TargetEntry& target, UpdateOperation& operation);
+    bool MakeDirectory(TargetEntry& target, UpdateOperation& operation);
+    bool CopyFiles(TargetEntry& target, UpdateOperation& operation);
+    bool MakeShortcut(TargetEntry& target, UpdateOperation& operation);
+    bool CreateShellLink(const char* targetPath, const char* arguments, const char* linkPath,
+                         const char* description);
+
+    // The README button (ui/ReadmeButton.cpp).
+    void OnReadme();
+    void UpdateReadmeButton();
+    bool IsReadableFile(const char* path);
+    bool OpenWithShell(const char* path);
+
+    // True when the last run ended in failure: its log then ends with the
+    // failure marker, which no step's own text ends with.
+    bool LastRunFailed();
+
+    // Read access for the application and for tests.
+    CSafeList<TargetEntry>& Targets() { return m_targets; }
+    const CDbcsString& Log() const { return m_log; }
+    const CDbcsString& UpdaterDir() const { return m_updaterDir; }
+
+protected:
+    HICON m_hIcon;
+    CSafeList<TargetEntry> m_targets;
+    CDbcsString m_log;
+    CDbcsString m_updaterDir;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+
+    DECLARE_MESSAGE_MAP()
+};

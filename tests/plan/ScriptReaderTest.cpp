@@ -1,0 +1,207 @@
+// The script reader: lines into the plan, the text-mode reading rules, and
+// keywords and arguments as a script writer meets them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/UpdaterFixture.h"
+
+namespace {
+
+using zevtest::Sjis;
+
+struct ExpectedOperation {
+    int kind;
+    std::string slot1, slot2, slot3;
+};
+
+struct ExpectedTarget {
+    std::string regKey, name, description;
+    std::vector<ExpectedOperation> operations;
+};
+
+class ScriptReader : public zevtest::UpdaterTest {
+protected:
+    void ExpectPlan(CUpdaterDlg& dlg, const std::vector<ExpectedTarget>& expected)
+    {
+        CSafeList<TargetEntry>& targets = dlg.Targets();
+        ASSERT_EQ(targets.GetCount(), static_cast<int>(expected.size()));
+        for (int i = 0; i < targets.GetCount(); i++) {
+            TargetEntry& t = targets.ElementAt(i);
+            const ExpectedTarget& e = expected[i];
+            EXPECT_EQ(std::string(t.m_regKey.GetBuffer()), e.regKey) << "target " << i;
+            EXPECT_EQ(std::string(t.m_name.GetBuffer()), e.name) << "target " << i;
+            EXPECT_EQ(std::string(t.m_description.GetBuffer()), e.description) << "target " << i;
+            ASSERT_EQ(t.m_operations.GetCount(), static_cast<int>(e.operations.size())) << "target " << i;
+            for (int j = 0; j < t.m_operations.GetCount(); j++) {
+                UpdateOperation& op = t.m_operations.ElementAt(j);
+                const ExpectedOperation& eo = e.operations[j];
+                EXPECT_EQ(op.m_kind, eo.kind) << "target " << i << " op " << j;
+                EXPECT_EQ(std::string(op.m_args[0].GetBuffer()), eo.slot1) << "target " << i << " op " << j;
+                EXPECT_EQ(std::string(op.m_args[1].GetBuffer()), eo.slot2) << "target " << i << " op " << j;
+                EXPECT_EQ(std::string(op.m_args[2].GetBuffer()), eo.slot3) << "target " << i << " op " << j;
+                EXPECT_EQ(op.m_args[3].GetLength(), 0) << "slot 4 is never filled";
+            }
+        }
+    }
+};
+
+const char kWorkedExample[] =
+    "; update script for the sample tools\r\n"
+    "RM old.txt\r\n"
+    "REG Software\\Sample\\PhotoTool \"Photo Tool\" \"Image viewer,Version 2.0 to 2.1\"\r\n"
+    "RM *.bak\r\n"
+    "MKDIR plugins\r\n"
+    "CP files\\phototool.exe \"\"\r\n"
+    "cp files\\plugins\\*.dll plugins\\\r\n"
+    "\r\n"
+    "NOTE lines like this one add nothing\r\n"
+    "SHORTCUT phototool.exe \"\" \"Photo Tool\"\r\n"
+    "REG Software\\Sample\\TextPad TextPad Editor,Version_1.5\r\n"
+    "CP files\\textpad.exe \"\"\r\n";
+
+const std::vector<ExpectedTarget> kWorkedPlan = {
+    {"Software\\Sample\\PhotoTool",
+     "Photo Tool",
+     "Image viewer,Version 2.0 to 2.1",
+     {{OP_RM, "*.bak", "", ""},
+      {OP_MKDIR, "plugins", "", ""},
+      {OP_CP, "files\\phototool.exe", "", ""},
+      {OP_CP, "files\\plugins\\*.dll", "plugins\\", ""},
+      {OP_SHORTCUT, "phototool.exe", "", "Photo Tool"}}},
+    {"Software\\Sample\\TextPad", "TextPad", "Editor,Version_1.5", {{OP_CP, "files\\textpad.exe", "", ""}}},
+};
+
+TEST_F(ScriptReader, WorkedExampleGivesThePlan)
+{
+    WriteScript(kWorkedExample);
+    auto dlg = LoadedDialog();
+    EXPECT_EQ(std::string(dlg->UpdaterDir().GetBuffer()), kUpdaterDirWindows);
+    ExpectPlan(*dlg, kWorkedPlan);
+}
+
+TEST_F(ScriptReader, LfLineEndsReadAsCrLf)
+{
+    std::string lf;
+    for (const char* p = kWorkedExample; *p; ++p)
+        if (*p != '\r') lf += *p;
+    WriteScript(lf);
+    auto dlg = LoadedDialog();
+    ExpectPlan(*dlg, kWorkedPlan);
+}
+
+TEST_F(ScriptReader, JapaneseNamesAndDescriptionsKeepTheirBytes)
+{
+    // ソ (0x83 0x5C) and 表 (0x95 0x5C) carry a backslash as trail byte.
+    std::string script = Sjis("REG Software\\ゼブ\\写真 写真ツール \"画像ビューア,バージョン 2.0 ソフト表示\"\r\n"
+                              "CP files\\ソフト.exe \"\"\r\n"
+                              "SHORTCUT ソフト.exe \"/x ソ\" ソフト表\r\n");
+    WriteScript(script);
+    auto dlg = LoadedDialog();
+    ExpectPlan(*dlg, {{Sjis("Software\\ゼブ\\写真"),
+                       Sjis("写真ツール"),
+                       Sjis("画像ビューア,バージョン 2.0 ソフト表示"),
+                       {{OP_CP, Sjis("files\\ソフト.exe"), "", ""},
+                        {OP_SHORTCUT, Sjis("ソフト.exe"), Sjis("/x ソ"), Sjis("ソフト表")}}}});
+}
+
+struct LineCase {
+    const char* title;
+    std::string script;
+    std::vector<ExpectedTarget> plan;
+};
+
+class ScriptLines : public ScriptReader, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(ScriptLines, ReadAsSpecified)
+{
+    WriteScript(GetParam().script);
+    auto dlg = LoadedDialog();
+    ExpectPlan(*dlg, GetParam().plan);
+}
+
+const std::string kReg = "REG Software\\T T \"\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keywords, ScriptLines,
+    ::testing::Values(
+        LineCase{"empty file", "", {}},
+        LineCase{"only operations", "RM a\nCP b c\n", {}},
+        LineCase{"keyword case", "reg K1 one\nReg K2 two\nrEg K3 three\n",
+                 {{"K1", "one", "", {}}, {"K2", "two", "", {}}, {"K3", "three", "", {}}}},
+        LineCase{"tab is not a separator", "REG\tK1 one\n", {}},
+        LineCase{"keyword alone", kReg + "RM\n", {{"Software\\T", "T", "", {}}}},
+        LineCase{"keyword and one space", kReg + "RM \n", {{"Software\\T", "T", "", {{OP_RM, "", "", ""}}}}},
+        LineCase{"leading space", kReg + " RM a\n", {{"Software\\T", "T", "", {}}}},
+        LineCase{"two spaces after the keyword", kReg + "CP  a b\n",
+                 {{"Software\\T", "T", "", {{OP_CP, "a", "b", ""}}}}},
+        LineCase{"extra arguments dropped", kReg + "SHORTCUT a b c d e\nMKDIR x y\n",
+                 {{"Software\\T", "T", "", {{OP_SHORTCUT, "a", "b", "c"}, {OP_MKDIR, "x", "", ""}}}}},
+        LineCase{"short lines read missing arguments as empty", "REG K\nCP a\nSHORTCUT t\n",
+                 {{"K", "", "", {{OP_CP, "a", "", ""}, {OP_SHORTCUT, "t", "", ""}}}}},
+        LineCase{"same key twice makes two targets", "REG K a\nREG K b\nRM x\n",
+                 {{"K", "a", "", {}}, {"K", "b", "", {{OP_RM, "x", "", ""}}}}},
+        LineCase{"operations go to the last target", "REG K1 a\nRM x\nREG K2 b\nRM y\n",
+                 {{"K1", "a", "", {{OP_RM, "x", "", ""}}}, {"K2", "b", "", {{OP_RM, "y", "", ""}}}}}),
+    [](const ::testing::TestParamInfo<LineCase>& info) {
+        std::string name;
+        for (const char* p = info.param.title; *p; ++p)
+            name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+INSTANTIATE_TEST_SUITE_P(
+    TextMode, ScriptLines,
+    ::testing::Values(
+        LineCase{"lone CR stays in the text", kReg + "RM a\rb\n", {{"Software\\T", "T", "", {{OP_RM, "a\rb", "", ""}}}}},
+        LineCase{"CR as the last byte stays", kReg + "RM last\r",
+                 {{"Software\\T", "T", "", {{OP_RM, "last\r", "", ""}}}}},
+        LineCase{"last line needs no LF", kReg + "RM last", {{"Software\\T", "T", "", {{OP_RM, "last", "", ""}}}}},
+        LineCase{"0x1A ends the script", kReg + "RM a\n\x1aRM b\n", {{"Software\\T", "T", "", {{OP_RM, "a", "", ""}}}}},
+        LineCase{"0x1A inside a line", kReg + "RM a\x1a b\nRM c\n",
+                 {{"Software\\T", "T", "", {{OP_RM, "a", "", ""}}}}},
+        LineCase{"NUL ends a line's text", kReg + std::string("RM a\0 b c\nRM d\n", 15),
+                 {{"Software\\T", "T", "", {{OP_RM, "a", "", ""}, {OP_RM, "d", "", ""}}}}}),
+    [](const ::testing::TestParamInfo<LineCase>& info) {
+        std::string name;
+        for (const char* p = info.param.title; *p; ++p)
+            name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+// Lines are read in pieces of at most 1023 bytes: a longer line becomes two.
+TEST_F(ScriptReader, LongLinesSplitAt1023Bytes)
+{
+    std::string first(1023 - 3, 'a');   // "RM " + 1020 letters = 1023 bytes
+    std::string rest(477 - 3, 'b');     // the next piece: "RM " + 474 letters
+    WriteScript(kReg + "RM " + first + "RM " + rest + "\n");
+    auto dlg = LoadedDialog();
+    ExpectPlan(*dlg, {{"Software\\T", "T", "", {{OP_RM, first, "", ""}, {OP_RM, rest, "", ""}}}});
+}
+
+TEST_F(ScriptReader, LineOfExactly1023BytesIsFollowedByAnEmptyLine)
+{
+    std::string arg(1023 - 3, 'a');
+    WriteScript(kReg + "RM " + arg + "\r\nRM z\r\n");
+    auto dlg = LoadedDialog();
+    ExpectPlan(*dlg, {{"Software\\T", "T", "", {{OP_RM, arg, "", ""}, {OP_RM, "z", "", ""}}}});
+}
+
+// Pieces are bytes, so a piece boundary can fall inside a double-byte
+// character: the line then ends in a lone lead byte, which must neither crash
+// nor read past the piece; the trail byte starts the next piece.
+TEST_F(ScriptReader, PieceBoundaryInsideADoubleByteCharacterIsSafe)
+{
+    std::string arg(1023 - 3 - 1, 'a');
+    std::string so = Sjis("ソ");
+    WriteScript(kReg + "RM " + arg + so + "\nRM z\n");
+    auto dlg = LoadedDialog();
+    TargetEntry& t = dlg->Targets().ElementAt(0);
+    ASSERT_EQ(t.m_operations.GetCount(), 2);
+    EXPECT_EQ(std::string(t.m_operations.ElementAt(0).m_args[0].GetBuffer()), arg + so.substr(0, 1));
+    EXPECT_EQ(t.m_operations.ElementAt(1).m_kind, OP_RM);  // the piece "\x5c" has no keyword
+    EXPECT_EQ(std::string(t.m_operations.ElementAt(1).m_args[0].GetBuffer()), "z");
+}
+
+}  // namespace

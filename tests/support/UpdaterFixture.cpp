@@ -1,0 +1,70 @@
+#include "support/UpdaterFixture.h"
+
+#include <filesystem>
+
+#include "host/posix/Process.h"
+
+namespace zevtest {
+
+namespace {
+
+// The dialog's constructor asks the application for its icon, as MFC's do.
+CWinApp& TestApp()
+{
+    static CWinApp* app = AfxGetApp() != NULL ? AfxGetApp() : new CWinApp;
+    return *app;
+}
+
+}  // namespace
+
+void UpdaterTest::SetUp()
+{
+    PrefixTest::SetUp();
+    TestApp();
+    std::filesystem::create_directories(UpdaterDir());
+    zev::posix::OverrideExecutablePath(UpdaterDir() + "/zevupdate.exe");
+}
+
+void UpdaterTest::TearDown()
+{
+    zev::posix::OverrideExecutablePath("");
+    PrefixTest::TearDown();
+}
+
+void UpdaterTest::WriteScript(std::string_view bytes) const { WriteFile(UpdaterDir() + "/UPDATE", bytes); }
+
+void UpdaterTest::SetValue(const std::string& key, const char* name, DWORD type, std::string_view bytes)
+{
+    HKEY hKey = NULL;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(hKey, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(hKey);
+}
+
+void UpdaterTest::SetInstallPath(const std::string& key, const std::string& path)
+{
+    std::string withNul = path;
+    withNul.push_back('\0');
+    SetValue(key, "ExecuteProgram", REG_SZ, withNul);
+}
+
+bool UpdaterTest::KeyExists(const std::string& key)
+{
+    HKEY hKey = NULL;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(hKey);
+    return true;
+}
+
+std::unique_ptr<CUpdaterDlg> UpdaterTest::LoadedDialog() const
+{
+    auto dlg = std::make_unique<CUpdaterDlg>();
+    dlg->LoadScript();
+    return dlg;
+}
+
+}  // namespace zevtest
