@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, builds the Linux host and runs
+# its tests plain and under AddressSanitizer + UBSan, cross-builds both
+# Windows programs, and runs the end-to-end tests of the x86_64 one under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+echo "== Linux host"
+cmake --preset linux
+cmake --build --preset linux
+ctest --preset linux
+
+echo "== Linux host, AddressSanitizer + UBSan"
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
+
+echo "== Windows, i686 (the shipped program) and x86_64"
+cmake --preset mingw-i686
+cmake --build --preset mingw-i686
+cmake --preset mingw-x86_64
+cmake --build --preset mingw-x86_64
+
+echo "== Windows program under Wine"
+scripts/e2e-wine.sh build/mingw-x86_64
