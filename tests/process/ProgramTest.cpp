@@ -1,0 +1,153 @@
+// The built program as a process, placed beside its UPDATE as it ships and
+// driven through the headless face: what it shows and how it ends.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+using zevtest::ReadFile;
+using zevtest::Sjis;
+using zevtest::WriteFile;
+
+struct Outcome {
+    int status = -1;  // exit status, or -1 when it did not exit by itself
+    std::string out, err;
+};
+
+class Program : public zevtest::PrefixTest {
+protected:
+    void SetUp() override
+    {
+        PrefixTest::SetUp();
+        dir_ = Linux("Updater");
+        MakeDirs(dir_);
+        std::filesystem::copy_file(ZEV_BINARY, dir_ + "/zevupdate");
+    }
+
+    // Runs the program with the given commands on standard input.
+    Outcome RunProgram(const std::string& commands, bool headless = true)
+    {
+        WriteFile(prefix_ + "/commands", commands);
+        std::string outPath = prefix_ + "/out", errPath = prefix_ + "/err";
+
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string v = *e;
+            if (v.rfind("ZEVUPDATE_", 0) != 0) env.push_back(v);
+        }
+        env.push_back("ZEVUPDATE_PREFIX=" + prefix_);
+        if (headless) env.push_back("ZEVUPDATE_FACE=headless");
+        std::vector<char*> envp;
+        for (std::string& v : env) envp.push_back(v.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, (prefix_ + "/commands").c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::string program = dir_ + "/zevupdate";
+        char* argv[] = {program.data(), nullptr};
+        pid_t pid = 0;
+        Outcome outcome;
+        int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "could not start " << program;
+            return outcome;
+        }
+
+        int wstatus = 0;
+        for (int waited = 0; waitpid(pid, &wstatus, WNOHANG) == 0; waited += 10) {
+            if (waited > 60000) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &wstatus, 0);
+                ADD_FAILURE() << "the program did not end";
+                break;
+            }
+            struct timespec ten = {0, 10 * 1000 * 1000};
+            nanosleep(&ten, nullptr);
+        }
+        if (WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
+        outcome.out = ReadFile(outPath);
+        outcome.err = ReadFile(errPath);
+        return outcome;
+    }
+
+    void WriteScript(const std::string& bytes) { WriteFile(dir_ + "/UPDATE", bytes); }
+    void WriteUserReg(const std::string& utf8)
+    {
+        WriteFile(prefix_ + "/user.reg", "REGEDIT4\n\n" + utf8);
+    }
+
+    std::string dir_;
+};
+
+TEST_F(Program, MissingScriptShowsTheErrorAndExitsWithZero)
+{
+    Outcome o = RunProgram("dump\nclick 1\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("dialog \"error\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"設定ファイルが見つかりません。\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("1 Button enabled focus \"OK\""), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("ZEV update"), std::string::npos) << "no main dialog: " << o.out;
+}
+
+TEST_F(Program, MissingScriptAlsoEndsOnEsc)
+{
+    Outcome o = RunProgram("key esc\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+}
+
+TEST_F(Program, RunsTheUpdateAndExitsWithZero)
+{
+    WriteScript(Sjis("REG Software\\Zev\\写真 写真ツール \"画像,表示\"\r\nCP files\\*.dll \"\"\r\n"
+                     "REG Software\\Zev\\None None \"\"\r\n"));
+    WriteFile(dir_ + "/files/a.dll", "a");
+    WriteUserReg("[HKEY_CURRENT_USER\\Software\\Zev\\写真]\n\"ExecuteProgram\"=\"C:\\\\写真\\\\photo.exe\"\n");
+    MakeDirs(Linux("写真"));
+
+    Outcome o = RunProgram("dump\nclick 1\nwait\ndump\nclick 2\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("dialog \"ZEV update\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"○ 写真ツール\\r\\n\\t画像\\r\\n\\t表示\\r\\n\\r\\n× None\\r\\n\""), std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\"アップデート対象ソフトが 1 本インストールされています。\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"アップデートを終了しました。\""), std::string::npos) << o.out;
+    EXPECT_EQ(ReadFile(Linux("写真/a.dll")), "a");
+    EXPECT_NE(ReadFile(prefix_ + "/user.reg").find("[HKEY_CURRENT_USER\\Software\\Zev\\None]"), std::string::npos)
+        << "detection created the missing key";
+}
+
+TEST_F(Program, ExitsWithOneWhenTheLastRunFailed)
+{
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nCP missing.dll \"\"\r\n");
+    WriteUserReg("[HKEY_CURRENT_USER\\Software\\Zev\\A]\n\"ExecuteProgram\"=\"C:\\\\A\\\\a.exe\"\n");
+    MakeDirs(Linux("A"));
+    Outcome o = RunProgram("click 1\nwait\ndump\nclick 2\n");
+    EXPECT_NE(o.out.find("\"アップデートに失敗しました。\""), std::string::npos) << o.out;
+    EXPECT_EQ(o.status, 1) << o.err;
+}
+
+TEST_F(Program, RefusesToRunOutsideATerminal)
+{
+    Outcome o = RunProgram("", false);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_FALSE(o.err.empty());
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// The update run as the user watches it: the status line, the log box at
+// each refresh, the button states, the stop at the first failure, a second
+// run, and a quit request in the middle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/DialogFixture.h"
+
+namespace {
+
+using zevtest::Exists;
+using zevtest::ReadFile;
+using zevtest::Sjis;
+using zevtest::WriteFile;
+namespace ht = zev::posix::HeadlessTest;
+
+const std::string kStart = "アップデートの開始\r\n";
+
+class RunDriver : public zevtest::DialogTest {
+protected:
+    // Installs target `key` in C:\Apps\<dir>\ and makes that folder.
+    void Install(const std::string& key, const std::string& dir)
+    {
+        SetInstallPath(key, "C:\\Apps\\" + dir + "\\" + dir + ".exe");
+        MakeDirs(Linux("Apps/" + dir));
+    }
+
+    struct States {
+        bool run, exit, readme;
+    };
+    static States ButtonStates() { return {Enabled(IDOK), Enabled(IDCANCEL), Enabled(IDC_README)}; }
+
+    // Presses the run button once, then 終了 when the run has ended.
+    void RunOnce(CUpdaterDlg& dlg) { Run(dlg, {[] { Click(IDOK); }, [] { Click(IDCANCEL); }}); }
+};
+
+// The road of one run: one installed target whose only operation is a CP.
+TEST_F(RunDriver, RoadOfOneRun)
+{
+    WriteScript("REG Software\\Zev\\App App \"\"\r\nCP files\\app.exe \"\"\r\n");
+    Install("Software\\Zev\\App", "App");
+    WriteFile(UpdaterDir() + "/files/app.exe", "v2");
+    WriteFile(Linux("Apps/App/app.exe"), "v1");
+    WriteFile(UpdaterDir() + "/readme.txt", "read me");
+
+    CUpdaterDlg dlg;
+    States during{true, true, true}, after{true, false, false};
+    bool polled = false;
+    Run(dlg, {[&] {
+                  // The first poll inside the run, not one of the modal loop's.
+                  ht::SetPollHook([&] {
+                      if (polled || Text(IDC_STATUS) != Sjis("アップデート中です。")) return;
+                      during = ButtonStates();
+                      polled = true;
+                  });
+                  Click(IDOK);
+              },
+              [&] {
+                  ht::SetPollHook(nullptr);
+                  after = ButtonStates();
+                  Click(IDCANCEL);
+              }});
+
+    EXPECT_EQ(ReadFile(Linux("Apps/App/app.exe")), "v2");
+    std::string copyLine = "C:\\Updater\\files\\app.exe を C:\\Apps\\App\\app.exe としてコピー\r\n";
+    EXPECT_EQ(History(IDC_LOG),
+              (std::vector<std::string>{Sjis("○ App\r\n"), Sjis(kStart), Sjis(kStart + "\r\n<< App >>\r\n"),
+                                        Sjis(kStart + "\r\n<< App >>\r\n" + copyLine)}));
+    EXPECT_EQ(History(IDC_STATUS),
+              (std::vector<std::string>{Sjis("アップデート対象ソフトが 1 本インストールされています。"),
+                                        Sjis("アップデート中です。"), Sjis("アップデートを終了しました。")}));
+    ASSERT_TRUE(polled);
+    EXPECT_FALSE(during.run);
+    EXPECT_FALSE(during.exit);
+    EXPECT_FALSE(during.readme);
+    EXPECT_FALSE(after.run) << "a successful run is not offered again";
+    EXPECT_TRUE(after.exit);
+    EXPECT_TRUE(after.readme);
+    EXPECT_FALSE(dlg.LastRunFailed());
+}
+
+// Only installed targets run, in plan order; a target without operations
+// logs its header; the last text of a successful run is never shown.
+TEST_F(RunDriver, WalksInstalledTargetsAndLeavesTheLastLineUnshown)
+{
+    WriteScript(
+        "REG Software\\Zev\\A A \"\"\r\nMKDIR plugins\r\n"
+        "REG Software\\Zev\\Missing Missing \"\"\r\nMKDIR never\r\n"
+        "REG Software\\Zev\\Empty Empty \"\"\r\n"
+        "REG Software\\Zev\\B B \"\"\r\nSHORTCUT b.exe \"\" Bee\r\n");
+    Install("Software\\Zev\\A", "A");
+    Install("Software\\Zev\\Empty", "Empty");
+    Install("Software\\Zev\\B", "B");
+
+    CUpdaterDlg dlg;
+    RunOnce(dlg);
+
+    std::string log = kStart + "\r\n<< A >>\r\nディレクトリ C:\\Apps\\A\\plugins を作成\r\n"
+                               "\r\n<< Empty >>\r\n"
+                               "\r\n<< B >>\r\nショートカット Bee を作成\r\n";
+    EXPECT_EQ(std::string(dlg.Log().GetBuffer()), Sjis(log));
+    std::vector<std::string> shown = History(IDC_LOG);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), Sjis(kStart + "\r\n<< A >>\r\nディレクトリ C:\\Apps\\A\\plugins を作成\r\n"
+                                          "\r\n<< Empty >>\r\n\r\n<< B >>\r\n"));
+    EXPECT_FALSE(Exists(Linux("Apps/Missing")));
+    EXPECT_EQ(History(IDC_STATUS).back(), Sjis("アップデートを終了しました。"));
+}
+
+// Refresh points of MKDIR: after "ディレクトリ " and the path, before the
+// result; the result shows at the next refresh.
+TEST_F(RunDriver, MakeDirectoryResultShowsAtTheNextRefresh)
+{
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nMKDIR d\r\nRM *.old\r\n");
+    Install("Software\\Zev\\A", "A");
+    WriteFile(Linux("Apps/A/x.old"), "");
+    CUpdaterDlg dlg;
+    RunOnce(dlg);
+    std::string head = kStart + "\r\n<< A >>\r\n";
+    EXPECT_EQ(History(IDC_LOG),
+              (std::vector<std::string>{Sjis("○ A\r\n"), Sjis(kStart), Sjis(head),
+                                        Sjis(head + "ディレクトリ C:\\Apps\\A\\d"),
+                                        Sjis(head + "ディレクトリ C:\\Apps\\A\\d を作成\r\n"
+                                                    "C:\\Apps\\A\\x.old を削除\r\n")}));
+}
+
+TEST_F(RunDriver, FailureStopsEverythingAfterIt)
+{
+    WriteScript(
+        "REG Software\\Zev\\A A \"\"\r\nCP a.txt \"\"\r\n"
+        "REG Software\\Zev\\B B \"\"\r\nMKDIR x\\y\r\nCP b.txt \"\"\r\n"
+        "REG Software\\Zev\\C C \"\"\r\nCP c.txt \"\"\r\n");
+    for (const char* t : {"A", "B", "C"}) Install(std::string("Software\\Zev\\") + t, t);
+    for (const char* f : {"a.txt", "b.txt", "c.txt"}) WriteFile(UpdaterDir() + "/" + f, f);
+
+    CUpdaterDlg dlg;
+    States after{false, false, true};
+    Run(dlg, {[] { Click(IDOK); },
+              [&] {
+                  after = ButtonStates();
+                  Click(IDCANCEL);
+              }});
+
+    EXPECT_TRUE(Exists(Linux("Apps/A/a.txt"))) << "work before the failure stays done";
+    EXPECT_FALSE(Exists(Linux("Apps/B/b.txt")));
+    EXPECT_FALSE(Exists(Linux("Apps/C/c.txt")));
+    std::string log = kStart + "\r\n<< A >>\r\nC:\\Updater\\a.txt を C:\\Apps\\A\\a.txt としてコピー\r\n"
+                               "\r\n<< B >>\r\nディレクトリ C:\\Apps\\B\\x\\y→ 失敗";
+    EXPECT_EQ(std::string(dlg.Log().GetBuffer()), Sjis(log));
+    EXPECT_EQ(History(IDC_LOG).back(), Sjis(log));
+    EXPECT_EQ(History(IDC_STATUS).back(), Sjis("アップデートに失敗しました。"));
+    EXPECT_TRUE(after.run) << "a failed run may be run again";
+    EXPECT_TRUE(after.exit);
+    EXPECT_FALSE(after.readme) << "no readme beside the program";
+    EXPECT_TRUE(dlg.LastRunFailed());
+}
+
+// After a failure the user mends the cause and runs again: the log starts
+// afresh and every operation runs again from the first target.
+TEST_F(RunDriver, SecondRunAfterAFailureStartsFromScratch)
+{
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nCP a.txt \"\"\r\nCP missing.txt \"\"\r\n");
+    Install("Software\\Zev\\A", "A");
+    WriteFile(UpdaterDir() + "/a.txt", "first");
+
+    CUpdaterDlg dlg;
+    std::string firstLog;
+    Run(dlg, {[] { Click(IDOK); },
+              [&] {
+                  firstLog = dlg.Log().GetBuffer();
+                  WriteFile(UpdaterDir() + "/a.txt", "second");
+                  WriteFile(UpdaterDir() + "/missing.txt", "now here");
+                  Click(IDOK);
+              },
+              [] { Click(IDCANCEL); }});
+
+    EXPECT_EQ(firstLog, Sjis(kStart + "\r\n<< A >>\r\nC:\\Updater\\a.txt を C:\\Apps\\A\\a.txt としてコピー\r\n"
+                                      "C:\\Updater\\missing.txt をコピー\r\n→ 失敗"));
+    EXPECT_EQ(std::string(dlg.Log().GetBuffer()),
+              Sjis(kStart + "\r\n<< A >>\r\nC:\\Updater\\a.txt を C:\\Apps\\A\\a.txt としてコピー\r\n"
+                            "C:\\Updater\\missing.txt を C:\\Apps\\A\\missing.txt としてコピー\r\n"));
+    EXPECT_EQ(ReadFile(Linux("Apps/A/a.txt")), "second");
+    EXPECT_EQ(History(IDC_STATUS).back(), Sjis("アップデートを終了しました。"));
+    EXPECT_FALSE(dlg.LastRunFailed());
+}
+
+// Operations of no known kind are passed over without a trace.
+TEST_F(RunDriver, UnknownKindsAreSkipped)
+{
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nMKDIR d\r\n");
+    Install("Software\\Zev\\A", "A");
+    CUpdaterDlg dlg;
+    Run(dlg, {[&] {
+                  CSafeList<UpdateOperation>& ops = dlg.Targets().ElementAt(0).m_operations;
+                  for (int kind : {7, -1, 4}) {
+                      ops.AddTail(new UpdateOperation);
+                      ops.ElementAt(ops.GetCount() - 1).m_kind = kind;
+                      ops.ElementAt(ops.GetCount() - 1).m_args[0] = "x";
+                  }
+                  Click(IDOK);
+              },
+              [] { Click(IDCANCEL); }});
+    EXPECT_EQ(std::string(dlg.Log().GetBuffer()),
+              Sjis(kStart + "\r\n<< A >>\r\nディレクトリ C:\\Apps\\A\\d を作成\r\n"));
+    EXPECT_EQ(History(IDC_STATUS).back(), Sjis("アップデートを終了しました。"));
+}
+
+// The run button is disabled when nothing is installed; a run forced anyway
+// logs only its start and ends as a success.
+TEST_F(RunDriver, RunWithoutInstalledTargets)
+{
+    WriteScript("REG Software\\Zev\\None None \"\"\r\nMKDIR d\r\n");
+    CUpdaterDlg dlg;
+    States after{true, false, true};
+    Run(dlg, {[&] {
+                  SendMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                  after = ButtonStates();
+                  Click(IDCANCEL);
+              }});
+    EXPECT_EQ(std::string(dlg.Log().GetBuffer()), Sjis(kStart));
+    EXPECT_EQ(History(IDC_STATUS).back(), Sjis("アップデートを終了しました。"));
+    EXPECT_FALSE(after.run);
+    EXPECT_TRUE(after.exit);
+}
+
+// A quit request in the middle of a run does not cut it short; it is still
+// waiting when the run is over, and ends the dialog's own loop.
+TEST_F(RunDriver, QuitDuringARunStaysPending)
+{
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nMKDIR one\r\nMKDIR two\r\nMKDIR three\r\n");
+    Install("Software\\Zev\\A", "A");
+    CUpdaterDlg dlg;
+    bool posted = false;
+    ht::SetIdleSteps({[&] {
+        ht::SetPollHook([&] {
+            if (posted || Text(IDC_STATUS) != Sjis("アップデート中です。")) return;
+            PostQuitMessage(0);
+            posted = true;
+        });
+        Click(IDOK);
+    }});
+    INT_PTR result = dlg.DoModal();
+    ht::SetPollHook(nullptr);
+
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(result, -1) << "the quit request ended the dialog's loop";
+    EXPECT_TRUE(Exists(Linux("Apps/A/three"))) << "the run went to its end";
+    EXPECT_EQ(History(IDC_STATUS).back(), Sjis("アップデートを終了しました。"));
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT)) << "the quit request is still pending";
+}
+
+}  // namespace
