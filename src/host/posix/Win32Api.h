@@ -81,6 +81,7 @@ HWND WINAPI GetParent(HWND hWnd);
 HWND WINAPI GetWindow(HWND hWnd, UINT uCmd);
 HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 HWND WINAPI GetActiveWindow();
+HWND WINAPI SetActiveWindow(HWND hWnd);
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 BOOL WINAPI UpdateWindow(HWND hWnd);
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
@@ -110,5 +111,45 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 
-#define GW_CHILD 5
+BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
+int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
+HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
+SHORT WINAPI GetKeyState(int nVirtKey);
+
+#define GW_HWNDFIRST 0
 #define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+
+#define SW_SHOWMINIMIZED 2
+#define SW_MINIMIZE 6
+#define SW_RESTORE 9
+
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+
+#define WM_GETICON 0x007F
+#define WM_SETFONT 0x0030
+#define WM_CANCELMODE 0x001F
+
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
+#define BS_TYPEMASK 0x0000000FL
+#define BM_GETSTATE 0x00F2
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
+
+#define MB_OK 0x00000000L
+
+#define ERROR_INVALID_INDEX 1413L
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L

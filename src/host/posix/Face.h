@@ -1,0 +1,32 @@
+// A face shows the windows of the Linux host to someone and turns their
+// input into messages. The message queue asks the current face for input
+// whenever it has nothing to give: blocking from GetMessageA, polling from
+// PeekMessageA.
+#pragma once
+
+namespace zev::posix {
+
+class Face {
+public:
+    virtual ~Face() = default;
+
+    // Called by GetMessageA when the queue is empty. Returns once input has
+    // been posted (or the face has decided to end the program by posting
+    // the quit request); returning with nothing posted makes it be called again.
+    virtual void WaitForInput() = 0;
+
+    // Called by PeekMessageA: takes input that is already waiting, without
+    // blocking.
+    virtual void PollInput() {}
+
+    // A window was created, destroyed, shown, hidden, enabled, disabled,
+    // focused or given a new text.
+    virtual void WindowsChanged() {}
+};
+
+// The face that GetMessageA and PeekMessageA ask. Null selects the built-in
+// test face (see Headless.h), which is also the default.
+void SetFace(Face* face);
+Face* CurrentFace();
+
+}  // namespace zev::posix

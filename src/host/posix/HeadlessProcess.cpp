@@ -1,0 +1,155 @@
+// The process face: commands from standard input whenever the program waits,
+// answers on standard output. See Headless.h for the commands.
+#include "Encoding.h"
+#include "Headless.h"
+#include "WindowModel.h"
+
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+namespace zev::posix {
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    UINT vk;
+    bool shift;
+};
+
+const KeyName kKeys[] = {
+    {"tab", VK_TAB, false},      {"shift-tab", VK_TAB, true}, {"enter", VK_RETURN, false},
+    {"esc", VK_ESCAPE, false},   {"space", VK_SPACE, false},  {"up", VK_UP, false},
+    {"down", VK_DOWN, false},    {"left", VK_LEFT, false},    {"right", VK_RIGHT, false},
+    {"pageup", VK_PRIOR, false}, {"pagedown", VK_NEXT, false}, {"f1", VK_F1, false},
+};
+
+std::string Quoted(const std::string& cp932)
+{
+    std::string utf8 = Cp932ToUtf8(cp932);
+    std::string out = "\"";
+    for (char c : utf8) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c; break;
+        }
+    }
+    return out + "\"";
+}
+
+class ProcessFace : public Face {
+public:
+    ProcessFace(std::istream& in, std::ostream& out, std::ostream& err) : in_(in), out_(out), err_(err) {}
+
+    void WaitForInput() override
+    {
+        std::string line;
+        while (std::getline(in_, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (Execute(line))
+                return;
+        }
+        EndOfInput();
+    }
+
+private:
+    // True when the command gave the program something to do.
+    bool Execute(const std::string& line)
+    {
+        std::istringstream words(line);
+        std::string command, argument;
+        words >> command >> argument;
+        if (command.empty())
+            return false;
+        if (command == "dump") {
+            Dump();
+            return false;
+        }
+        if (command == "click") {
+            char* end = nullptr;
+            long id = std::strtol(argument.c_str(), &end, 10);
+            if (argument.empty() || *end != '\0') {
+                err_ << "zevupdate: click needs a control id" << std::endl;
+                return false;
+            }
+            if (!HeadlessTest::Click(HeadlessTest::ActiveDialog(), static_cast<int>(id))) {
+                err_ << "zevupdate: control " << id << " takes no click" << std::endl;
+                return false;
+            }
+            return true;
+        }
+        if (command == "key") {
+            for (const KeyName& key : kKeys) {
+                if (argument == key.name) {
+                    HeadlessTest::PressKey(key.vk, key.shift);
+                    return true;
+                }
+            }
+            err_ << "zevupdate: unknown key: " << argument << std::endl;
+            return false;
+        }
+        if (command == "wait") {
+            PostMessageA(NULL, WM_NULL, 0, 0);
+            return true;
+        }
+        err_ << "zevupdate: unknown command: " << command << std::endl;
+        return false;
+    }
+
+    void Dump()
+    {
+        HWND dlg = HeadlessTest::ActiveDialog();
+        Window* w = FindWindowRecord(dlg);
+        if (w == nullptr) {
+            out_ << "dialog none\nend" << std::endl;
+            return;
+        }
+        out_ << "dialog " << Quoted(w->text) << '\n';
+        for (HWND child : w->children) {
+            Window* c = FindWindowRecord(child);
+            out_ << c->id << ' ' << c->className << ' ' << (IsWindowEnabled(child) ? "enabled" : "disabled") << ' '
+                 << (GetFocus() == child ? "focus" : "-") << ' ' << Quoted(c->text) << '\n';
+        }
+        out_ << "end" << std::endl;
+    }
+
+    // Without more commands the program is ended the way a user would end it.
+    void EndOfInput()
+    {
+        switch (endings_++) {
+        case 0:
+            HeadlessTest::PressKey(VK_ESCAPE);
+            break;
+        case 1:
+            if (HWND dlg = HeadlessTest::ActiveDialog()) {
+                PostMessageA(dlg, WM_CLOSE, 0, 0);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            PostQuitMessage(0);
+            break;
+        }
+    }
+
+    std::istream& in_;
+    std::ostream& out_;
+    std::ostream& err_;
+    int endings_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Face> MakeHeadlessProcessFace(std::istream& in, std::ostream& out, std::ostream& err)
+{
+    return std::make_unique<ProcessFace>(in, out, err);
+}
+
+}  // namespace zev::posix

@@ -1,0 +1,114 @@
+// Painting, as far as a dialog needs it: WM_PAINT is validated by
+// BeginPaint, and DrawIcon is recorded for the faces and tests to see.
+#include "../../ui/resource.h"
+#include "WindowModel.h"
+
+#include <cstring>
+
+using namespace zev::posix;
+
+namespace {
+
+// A device context names the window it paints: handle + 1 (window handles
+// are multiples of 4).
+HDC DeviceContextFor(HWND hwnd)
+{
+    return reinterpret_cast<HDC>(reinterpret_cast<uintptr_t>(hwnd) + 1);
+}
+
+HWND WindowOfDeviceContext(HDC hdc)
+{
+    uintptr_t value = reinterpret_cast<uintptr_t>(hdc);
+    if ((value & 3) != 1)
+        return NULL;
+    return reinterpret_cast<HWND>(value - 1);
+}
+
+// The one icon the program has. Its handle is shared, as a loaded icon
+// resource is on Windows.
+struct IconResource {
+    int id;
+} const kMainIcon = {IDI_MAIN};
+
+}  // namespace
+
+namespace zev::posix {
+
+int IconResourceId(HICON icon)
+{
+    return icon == reinterpret_cast<HICON>(const_cast<IconResource*>(&kMainIcon)) ? kMainIcon.id : 0;
+}
+
+}  // namespace zev::posix
+
+HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
+{
+    Window* w = FindWindowRecord(hWnd);
+    if (w == nullptr || lpPaint == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return NULL;
+    }
+    std::memset(lpPaint, 0, sizeof *lpPaint);
+    lpPaint->hdc = DeviceContextFor(hWnd);
+    GetClientRect(hWnd, &lpPaint->rcPaint);
+    w->needsPaint = false;
+    return lpPaint->hdc;
+}
+
+BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT*)
+{
+    return FindWindowRecord(hWnd) != nullptr;
+}
+
+BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon)
+{
+    HWND hwnd = WindowOfDeviceContext(hDC);
+    if (FindWindowRecord(hwnd) == nullptr || IconResourceId(hIcon) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    DrawIconRecord& record = Model().lastDrawIcon;
+    record.hwnd = hwnd;
+    record.hdc = hDC;
+    record.x = X;
+    record.y = Y;
+    record.icon = hIcon;
+    ++record.count;
+    return TRUE;
+}
+
+HICON WINAPI LoadIconA(HINSTANCE, LPCSTR lpIconName)
+{
+    if (IS_INTRESOURCE(lpIconName) && reinterpret_cast<ULONG_PTR>(lpIconName) == IDI_MAIN)
+        return reinterpret_cast<HICON>(const_cast<IconResource*>(&kMainIcon));
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return NULL;
+}
+
+BOOL WINAPI InvalidateRect(HWND hWnd, const RECT*, BOOL)
+{
+    if (hWnd == NULL) {
+        for (HWND each : Model().order)
+            if (!(FindWindowRecord(each)->style & WS_CHILD))
+                InvalidateTree(each);
+        return TRUE;
+    }
+    if (FindWindowRecord(hWnd) == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    InvalidateTree(hWnd);
+    return TRUE;
+}
+
+BOOL WINAPI UpdateWindow(HWND hWnd)
+{
+    Window* w = FindWindowRecord(hWnd);
+    if (w == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (w->needsPaint && IsWindowVisible(hWnd))
+        SendMessageA(hWnd, WM_PAINT, 0, 0);
+    return TRUE;
+}

@@ -1,0 +1,224 @@
+// The Linux window model beneath the toolkit: the queue and the quit
+// request, clicks on disabled buttons, focus rules and the text journal.
+#include "ToolkitFixture.h"
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using WindowModelTest = ToolkitTest;
+
+// A bare dialog procedure that records the commands it gets.
+std::vector<WPARAM> g_commands;
+INT_PTR CALLBACK RecordingProc(HWND, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_COMMAND) {
+        g_commands.push_back(wParam);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+HWND CreateUpdaterDialog()
+{
+    g_commands.clear();
+    return ::CreateDialogParamA(NULL, MAKEINTRESOURCEA(IDD_UPDATER_DIALOG), NULL, RecordingProc, 0);
+}
+
+// Runs every message that is waiting, as the dialog's loop would.
+void Drain(HWND hDlg)
+{
+    MSG msg;
+    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        if (msg.message != WM_QUIT && !::IsDialogMessageA(hDlg, &msg))
+            ::DispatchMessageA(&msg);
+}
+
+TEST_F(WindowModelTest, QuitComesOnlyWhenNothingElseIsQueued)
+{
+    HWND hDlg = CreateUpdaterDialog();
+    Drain(hDlg);
+    ::PostQuitMessage(3);
+    ::PostMessageA(hDlg, WM_USER + 1, 0, 0);
+    ::PostMessageA(NULL, WM_USER + 2, 0, 0);
+
+    MSG msg;
+    ASSERT_TRUE(::GetMessageA(&msg, NULL, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
+    ASSERT_TRUE(::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 2));
+    EXPECT_EQ(msg.hwnd, static_cast<HWND>(NULL));
+    // Peeking without removing leaves the quit request in place.
+    ASSERT_TRUE(::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_FALSE(::GetMessageA(&msg, NULL, 0, 0));
+    EXPECT_EQ(msg.wParam, 3u);
+    EXPECT_FALSE(::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE));
+}
+
+TEST_F(WindowModelTest, FiltersSelectByWindowAndRange)
+{
+    HWND hDlg = CreateUpdaterDialog();
+    Drain(hDlg);
+    HWND ok = ::GetDlgItem(hDlg, IDOK);
+    ::PostMessageA(NULL, WM_USER + 1, 0, 0);
+    ::PostMessageA(ok, WM_USER + 2, 0, 0);
+    ::PostMessageA(hDlg, WM_USER + 3, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageA(&msg, hDlg, 0, 0, PM_REMOVE));  // the dialog and its children
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 2));
+    ASSERT_TRUE(::PeekMessageA(&msg, NULL, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, hDlg);
+    EXPECT_FALSE(::PeekMessageA(&msg, hDlg, 0, 0, PM_NOREMOVE));
+    ASSERT_TRUE(::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
+}
+
+TEST_F(WindowModelTest, DisabledButtonIgnoresClicks)
+{
+    HWND hDlg = CreateUpdaterDialog();
+    HWND ok = ::GetDlgItem(hDlg, IDOK);
+    Drain(hDlg);
+
+    ::EnableWindow(ok, FALSE);
+    EXPECT_FALSE(HT::Click(hDlg, IDOK));
+    ::SendMessageA(ok, BM_CLICK, 0, 0);
+    Drain(hDlg);
+    EXPECT_TRUE(g_commands.empty());
+
+    // A click made while the button was enabled, read after it was disabled.
+    ::EnableWindow(ok, TRUE);
+    ASSERT_TRUE(HT::Click(hDlg, IDOK));
+    ::EnableWindow(ok, FALSE);
+    Drain(hDlg);
+    EXPECT_TRUE(g_commands.empty());
+
+    ::EnableWindow(ok, TRUE);
+    ::SendMessageA(ok, BM_CLICK, 0, 0);
+    ASSERT_TRUE(HT::Click(hDlg, IDCANCEL));
+    Drain(hDlg);
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(IDOK, BN_CLICKED), MAKEWPARAM(IDCANCEL, BN_CLICKED)}));
+}
+
+TEST_F(WindowModelTest, HiddenOrDisabledDialogTakesNoClicks)
+{
+    HWND hDlg = CreateUpdaterDialog();
+    Drain(hDlg);
+    ::EnableWindow(hDlg, FALSE);
+    EXPECT_FALSE(HT::Click(hDlg, IDOK));
+    ::EnableWindow(hDlg, TRUE);
+    ::ShowWindow(hDlg, SW_HIDE);
+    EXPECT_FALSE(HT::Click(hDlg, IDOK));
+    ::SendMessageA(::GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+    Drain(hDlg);
+    EXPECT_TRUE(g_commands.empty());
+}
+
+TEST_F(WindowModelTest, FocusRules)
+{
+    HWND hDlg = CreateUpdaterDialog();
+    HWND ok = ::GetDlgItem(hDlg, IDOK);
+    HWND cancel = ::GetDlgItem(hDlg, IDCANCEL);
+    EXPECT_EQ(::GetFocus(), ok) << "the first tab stop, as the procedure returned TRUE";
+
+    EXPECT_EQ(::SetFocus(cancel), ok);
+    ::EnableWindow(ok, FALSE);
+    EXPECT_EQ(::SetFocus(ok), static_cast<HWND>(NULL)) << "a disabled window takes no focus";
+    EXPECT_EQ(::GetFocus(), cancel);
+
+    ::EnableWindow(cancel, FALSE);
+    EXPECT_EQ(::GetFocus(), static_cast<HWND>(NULL)) << "disabling the focused window takes the focus away";
+    ::EnableWindow(cancel, TRUE);
+    EXPECT_EQ(::GetFocus(), static_cast<HWND>(NULL));
+
+    ::ShowWindow(hDlg, SW_MINIMIZE);
+    EXPECT_TRUE(::IsIconic(hDlg));
+    EXPECT_EQ(::SetFocus(cancel), static_cast<HWND>(NULL)) << "nothing in a minimised window takes the focus";
+    ::ShowWindow(hDlg, SW_RESTORE);
+    EXPECT_FALSE(::IsIconic(hDlg));
+    EXPECT_EQ(::SetFocus(cancel), static_cast<HWND>(NULL));
+    EXPECT_EQ(::GetFocus(), cancel);
+}
+
+TEST_F(WindowModelTest, TextJournalKeepsEveryTextInOrder)
+{
+    HWND hDlg = CreateUpdaterDialog();
+    ::SetDlgItemTextA(hDlg, IDC_STATUS, "one");
+    ::SetDlgItemTextA(hDlg, IDC_LOG, "log");
+    ::SetWindowTextA(::GetDlgItem(hDlg, IDC_STATUS), "two");
+    ::SendMessageA(::GetDlgItem(hDlg, IDC_STATUS), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("two"));
+    ::SetWindowTextA(hDlg, "caption");
+    EXPECT_EQ(HT::TextHistory(IDC_STATUS), (std::vector<std::string>{"one", "two", "two"}));
+    EXPECT_EQ(HT::TextHistory(IDC_LOG), std::vector<std::string>{"log"});
+    EXPECT_EQ(HT::ControlText(hDlg, IDC_STATUS), "two");
+
+    char buffer[4];
+    EXPECT_EQ(::GetWindowTextA(hDlg, buffer, sizeof buffer), 3);
+    EXPECT_STREQ(buffer, "cap");
+    EXPECT_EQ(::GetWindowTextLengthA(hDlg), 7);
+
+    HT::ClearTextHistory();
+    EXPECT_TRUE(HT::TextHistory(IDC_STATUS).empty());
+    EXPECT_FALSE(::SetDlgItemTextA(hDlg, 4711, "nobody"));
+    EXPECT_TRUE(HT::TextHistory(4711).empty());
+}
+
+TEST_F(WindowModelTest, DestroyingTheDialogDestroysItsControlsAndTheirMessages)
+{
+    HWND hDlg = CreateUpdaterDialog();
+    HWND ok = ::GetDlgItem(hDlg, IDOK);
+    ASSERT_TRUE(HT::Click(hDlg, IDOK));
+    EXPECT_TRUE(::DestroyWindow(hDlg));
+    EXPECT_FALSE(::IsWindow(hDlg));
+    EXPECT_FALSE(::IsWindow(ok));
+    EXPECT_EQ(::GetFocus(), static_cast<HWND>(NULL));
+    MSG msg;
+    EXPECT_FALSE(::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE));
+    EXPECT_FALSE(::DestroyWindow(hDlg));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(::PostMessageA(hDlg, WM_USER, 0, 0));
+}
+
+TEST_F(WindowModelTest, ControlsComeFromTheTemplate)
+{
+    HWND hDlg = CreateUpdaterDialog();
+    struct Expected {
+        int id;
+        const char* className;
+        int left, top, width, height;  // pixels: dialog units times 1.5, rounded
+    };
+    const Expected expected[] = {
+        {IDOK, "Button", 41, 342, 89, 21},          {IDCANCEL, "Button", 212, 342, 89, 21},
+        {IDC_LOG, "Edit", 11, 11, 318, 296},        {IDC_STATUS, "Static", 11, 314, 318, 14},
+        {IDC_README, "Button", 132, 342, 75, 21},
+    };
+    RECT dialogRect;
+    ::GetWindowRect(hDlg, &dialogRect);
+    HWND child = ::GetWindow(hDlg, GW_CHILD);
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.id);
+        ASSERT_NE(child, static_cast<HWND>(NULL));
+        EXPECT_EQ(::GetDlgCtrlID(child), e.id);
+        char name[32];
+        ::GetClassNameA(child, name, sizeof name);
+        EXPECT_STREQ(name, e.className);
+        RECT r;
+        ::GetWindowRect(child, &r);
+        EXPECT_EQ(r.left - dialogRect.left, e.left);
+        EXPECT_EQ(r.top - dialogRect.top, e.top);
+        EXPECT_EQ(r.right - r.left, e.width);
+        EXPECT_EQ(r.bottom - r.top, e.height);
+        child = ::GetWindow(child, GW_HWNDNEXT);
+    }
+    EXPECT_EQ(child, static_cast<HWND>(NULL));
+    EXPECT_EQ(HT::ControlText(hDlg, IDOK), zevtest::Sjis("アップデート実行"));
+    EXPECT_TRUE(::IsWindowVisible(hDlg)) << "the template has WS_VISIBLE";
+    RECT client;
+    ::GetClientRect(hDlg, &client);
+    EXPECT_EQ(client.right, 339);
+    EXPECT_EQ(client.bottom, 374);
+}
+
+}  // namespace
