@@ -9,22 +9,31 @@
 #                        it is emptied first
 #   ZEVUPDATE_BUILD_DIR  build there instead of with the "linux" preset
 #   ZEVUPDATE_SKIP_DEPS  set to 1 to skip installing packages
+#
+# With --prepare-only it only lays out the prefix, with the program named by
+# $ZEVUPDATE_PROGRAM, and does not start it (the terminal tests use this).
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
 
-if [ "${ZEVUPDATE_SKIP_DEPS:-0}" != 1 ]; then
-  scripts/install-deps.sh
-fi
-
-if [ -n "${ZEVUPDATE_BUILD_DIR:-}" ]; then
-  build="$ZEVUPDATE_BUILD_DIR"
-  cmake -S "$repo" -B "$build" >/dev/null
-  cmake --build "$build" --target zevupdate -j 2
+prepare_only=0
+if [ "${1:-}" = "--prepare-only" ]; then
+  prepare_only=1
+  program="${ZEVUPDATE_PROGRAM:?run-sample: --prepare-only needs ZEVUPDATE_PROGRAM}"
 else
-  build="$repo/build/linux"
-  cmake --preset linux >/dev/null
-  cmake --build --preset linux --target zevupdate
+  if [ "${ZEVUPDATE_SKIP_DEPS:-0}" != 1 ]; then
+    scripts/install-deps.sh
+  fi
+  if [ -n "${ZEVUPDATE_BUILD_DIR:-}" ]; then
+    build="$ZEVUPDATE_BUILD_DIR"
+    cmake -S "$repo" -B "$build" >/dev/null
+    cmake --build "$build" --target zevupdate -j 2
+  else
+    build="$repo/build/linux"
+    cmake --preset linux >/dev/null
+    cmake --build --preset linux --target zevupdate
+  fi
+  program="$build/src/zevupdate"
 fi
 
 prefix="${ZEVUPDATE_PREFIX:-$repo/build/sample-prefix}"
@@ -32,7 +41,7 @@ case "$prefix" in
   /*) ;;
   *) prefix="$PWD/$prefix" ;;
 esac
-if [ -e "$prefix" ] && [ ! -e "$prefix/.zevupdate-sample" ]; then
+if [ -e "$prefix" ] && [ ! -e "$prefix/.zevupdate-sample" ] && [ -n "$(ls -A "$prefix" 2>/dev/null)" ]; then
   echo "run-sample: $prefix exists and was not made by this script; not touching it" >&2
   exit 1
 fi
@@ -45,7 +54,7 @@ touch "$prefix/.zevupdate-sample"
 updater="$prefix/drive_c/ZevUpdate"
 mkdir -p "$updater"
 cp -R "$repo/samples/phototools/." "$updater/"
-cp "$build/src/zevupdate" "$updater/zevupdate"
+cp "$program" "$updater/zevupdate"
 
 # PhotoTool 2.0 is installed: its folder with the old program and two
 # backups for RM *.bak, and its registry key naming the program.
@@ -61,6 +70,10 @@ REGEDIT4
 "ExecuteProgram"="C:\\Program Files\\PhotoTool\\phototool.exe"
 EOF
 # TextPad is not installed: it has no key, and the updater passes it over.
+
+if [ "$prepare_only" = 1 ]; then
+  exit 0
+fi
 
 status=0
 ZEVUPDATE_PREFIX="$prefix" "$updater/zevupdate" || status=$?

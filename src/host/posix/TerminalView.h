@@ -1,0 +1,69 @@
+// What the terminal shows of the window model, apart from the drawing
+// itself: where the visible dialogs go, and how far each edit box is
+// scrolled.
+//
+// An edit box keeps its own view here, because its rows on the terminal
+// are fewer than the lines its pixel height holds. Like Windows' edit
+// control it starts at the top whenever the program sets its text (or
+// scrolls it); the user scrolls it with the keys while it has the focus.
+// The first visible line is written back to the window record, so the
+// program's EM_GETFIRSTVISIBLELINE tells what the user sees.
+#pragma once
+
+#include "TerminalLayout.h"
+#include "TerminalText.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zev::posix {
+
+enum class EditScroll { LineUp, LineDown, PageUp, PageDown, Top, Bottom, Left, Right, WheelUp, WheelDown };
+
+struct EditView {
+    // In step with the window record as last seen.
+    bool known = false;
+    std::string text;
+    int modelFirstLine = 0;
+    std::vector<GlyphLine> lines;
+    int widestLine = 0;
+    // The view.
+    int top = 0;   // first line shown
+    int left = 0;  // first column shown
+};
+
+// The text area of an edit box drawn in `cells`: inside the border when it
+// has one and there is room for it.
+CellRect EditTextArea(const Window& edit, const CellRect& cells);
+
+class TerminalView {
+public:
+    // Lays out the visible top-level dialogs, oldest first, for a screen of
+    // this size, and brings every shown edit box in step with its record.
+    void Layout(int screenRows, int screenColumns);
+    const std::vector<DialogCells>& Dialogs() const { return dialogs_; }
+
+    // The view of an edit box laid out by the last Layout.
+    const EditView* ViewOf(HWND edit) const;
+
+    // Scrolls a shown edit box; false when it is not shown or did not move.
+    bool Scroll(HWND edit, EditScroll how);
+
+    // The control of the topmost dialog at a cell, else that dialog when the
+    // cell is on it, else NULL.
+    HWND WindowAt(int row, int column) const;
+
+    // The shown edit box at a cell, or NULL.
+    HWND EditAt(int row, int column) const;
+
+private:
+    void Sync(const Window& edit, const CellRect& cells);
+    void Clamp(EditView& view, const CellRect& area) const;
+
+    std::vector<DialogCells> dialogs_;
+    std::map<HWND, EditView> edits_;
+    std::map<HWND, CellRect> editAreas_;
+};
+
+}  // namespace zev::posix
