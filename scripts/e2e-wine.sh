@@ -64,11 +64,14 @@ done
 [[ $'\n'$(locale -a 2> /dev/null)$'\n' == *$'\n'ja_JP.utf8$'\n'* ]] || fatal "the locale ja_JP.UTF-8 is not generated (locales, locale-gen)"
 [[ $(fc-list 2> /dev/null) == *IPAPGothic* ]] || fatal "font IPAPGothic missing (fonts-ipafont-gothic)"
 
-for build in "${BUILDS[@]}"; do
+for i in "${!BUILDS[@]}"; do
+    build=${BUILDS[$i]}
     for f in src/zevupdate.exe src/zevupdate.res; do
         [ -f "$build/$f" ] || fatal "missing $build/$f: build it first (cmake --preset ...; cmake --build ...)"
     done
+    BUILDS[$i]=$(cd "$build" && pwd)
 done
+RUN_BUILD=${BUILDS[0]}
 AUTOMATE_EXE=$RUN_BUILD/tests/e2e/automate.exe
 [ -f "$AUTOMATE_EXE" ] || fatal "missing $AUTOMATE_EXE"
 
@@ -299,6 +302,11 @@ scenario_resources() {
             expect_value "resources of $build" resources 7
         fi
     done
+    # Every build links the same resources.
+    for build in "${BUILDS[@]}"; do
+        cmp -s "$build/src/zevupdate.res" "$RUN_BUILD/src/zevupdate.res" ||
+            fail "$build/src/zevupdate.res differs from $RUN_BUILD/src/zevupdate.res"
+    done
     # The version API reads the block (of the last build checked).
     expect_value "file version" version "1.0.0.1 type 1 os 4"
     expect_value "translation" translation "0411 04b0"
@@ -515,6 +523,18 @@ scenario_missing_script() {
     end
 }
 
+scenario_dll_search() {
+    begin dllsearch "DLLs are searched in the system folder only, from the start"
+    new_updater dllsearch
+    # The relay trace of the updater (and of automate) lands in automate's stderr.
+    WINEDEBUG=+relay automate start "$UPDATER_WIN" wait error click 1 exit
+    local err=$TMP/$SCENARIO.err
+    grep -q 'Call KERNEL32.SetDefaultDllDirectories(00000800)' "$err" ||
+        fail "SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) was not called"
+    expect_value "exit code" exit 0
+    end
+}
+
 scenario_nothing_installed() {
     begin none "run button disabled, focus on exit"
     new_updater none
@@ -564,6 +584,7 @@ scenario_successful_run
 scenario_failing_run
 scenario_failed_last_run_exit
 scenario_missing_script
+scenario_dll_search
 scenario_nothing_installed
 scenario_readme
 
