@@ -24,4 +24,4 @@ cmake --preset mingw-x86_64
 cmake --build --preset mingw-x86_64
 
 echo "== Windows program under Wine"
-scripts/e2e-wine.sh build/mingw-x86_64
+scripts/e2e-wine.sh build/mingw-x86_64 build/mingw-i686

@@ -157,12 +157,14 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharS
     if (page == Page::kUtf8) {
         if (!Utf16ToUtf8(in, &bytes) && (dwFlags & kWcErrInvalidChars)) return Fail(kErrorNoUnicodeTranslation);
     } else {
-        std::string defaultChar = "?";
+        size_t defaultLength = 1;
         if (lpDefaultChar && lpDefaultChar[0]) {
             unsigned char lead = static_cast<unsigned char>(lpDefaultChar[0]);
             const bool doubleByte = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && lpDefaultChar[1];
-            defaultChar.assign(lpDefaultChar, doubleByte ? 2 : 1);
+            defaultLength = doubleByte ? 2 : 1;
         }
+        const std::string defaultChar = lpDefaultChar && lpDefaultChar[0] ? std::string(lpDefaultChar, defaultLength)
+                                                                           : std::string(1, '?');
         const bool clean = EncodeCp932(in, defaultChar, &bytes);
         if (lpUsedDefaultChar) *lpUsedDefaultChar = clean ? FALSE : TRUE;
     }
