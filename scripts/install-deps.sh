@@ -10,8 +10,8 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libncurses-dev tmux
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
-  wine64 xvfb x11-apps xdotool imagemagick
-  locales fonts-ipafont-gothic
+  wine64 xvfb imagemagick
+  locales fonts-ipafont-gothic fontconfig
   liblnk-utils
 )
 
