@@ -91,7 +91,7 @@ void CUpdaterDlg::PumpPendingMessages()
     }
 }
 
-bool CUpdaterDlg::LastRunFailed()
+bool CUpdaterDlg::LastRunFailed() const
 {
     int markerLength = CDbcsString(kFailureMarker).GetLength();
     int logLength = m_log.GetLength();

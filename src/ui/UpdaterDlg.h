@@ -46,7 +46,7 @@ public:
 
     // True when the last run ended in failure: its log then ends with the
     // failure marker, which no step's own text ends with.
-    bool LastRunFailed();
+    bool LastRunFailed() const;
 
     // Read access for the application and for tests.
     CSafeList<TargetEntry>& Targets() { return m_targets; }
