@@ -27,6 +27,13 @@ TEST_F(DialogTest, DoModalReturnsWhatEndedTheDialog)
         {"Esc", [] { HT::PressKey(VK_ESCAPE); }, IDCANCEL, {"init", "cancel"}},
         {"close box", [] { ::PostMessageA(Dialog(), WM_CLOSE, 0, 0); }, IDCANCEL, {"init", "cancel"}},
         {"EndDialog", [] { static_cast<CDialog*>(CWnd::FromHandle(Dialog()))->EndDialog(42); }, 42, {"init"}},
+        {"window destroyed under the loop",
+         [] {
+             ::DestroyWindow(Dialog());
+             ::PostMessageA(NULL, WM_NULL, 0, 0);
+         },
+         -1,
+         {"init"}},
         {"command after run button",
          [] {
              ASSERT_TRUE(HT::Click(Dialog(), IDOK));
@@ -313,10 +320,6 @@ TEST_F(DialogTest, WindowIconsAreKeptPerSize)
     EXPECT_EQ(big, dlg.m_hIcon);
     EXPECT_EQ(small, static_cast<HICON>(NULL));
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(DialogTest, OwnerGetsActivationAndFocusBackAfterANestedDialog)
 {

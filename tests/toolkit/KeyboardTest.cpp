@@ -13,6 +13,14 @@ struct Key {
 const Key kTab = {VK_TAB, false};
 const Key kShiftTab = {VK_TAB, true};
 
+void DisableDuringInit(CProbeDlg& dlg, const std::vector<int>& ids)
+{
+    dlg.m_onInit = [ids](CProbeDlg& self) {
+        for (int id : ids)
+            self.GetDlgItem(id)->EnableWindow(FALSE);
+    };
+}
+
 struct TabCase {
     const char* name;
     std::vector<int> disabled;  // ids disabled during init
@@ -31,10 +39,7 @@ TEST_F(KeyboardTest, TabMovesAmongEnabledTabStopsInTemplateOrder)
         SCOPED_TRACE(c.name);
         HT::ResetWindowModel();
         CProbeDlg dlg;
-        dlg.m_onInit = [&](CProbeDlg& self) {
-            for (int id : c.disabled)
-                self.GetDlgItem(id)->EnableWindow(FALSE);
-        };
+        DisableDuringInit(dlg, c.disabled);
         std::vector<int> seen;
         std::vector<std::function<void()>> steps;
         steps.push_back([&] { EXPECT_EQ(HT::FocusedControlId(), IDOK) << "first tab stop after init"; });
@@ -75,10 +80,7 @@ TEST_F(KeyboardTest, EnterEscAndSpaceActOnTheRightButton)
         SCOPED_TRACE(c.name);
         HT::ResetWindowModel();
         CProbeDlg dlg;
-        dlg.m_onInit = [&](CProbeDlg& self) {
-            for (int id : c.disabled)
-                self.GetDlgItem(id)->EnableWindow(FALSE);
-        };
+        DisableDuringInit(dlg, c.disabled);
         RunModal(dlg, {[&] {
                            if (c.focusId != 0)
                                dlg.GetDlgItem(c.focusId)->SetFocus();

@@ -138,21 +138,17 @@ using namespace zev::posix;
 
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    Window* w = FindWindowRecord(hWnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = FindWindowRecordOrFail(hWnd);
+    if (w == nullptr)
         return 0;
-    }
     WNDPROC proc = w->wndProc != nullptr ? w->wndProc : DefWindowProcA;
     return proc(hWnd, Msg, wParam, lParam);
 }
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    if (hWnd != NULL && FindWindowRecord(hWnd) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (hWnd != NULL && FindWindowRecordOrFail(hWnd) == nullptr)
         return FALSE;
-    }
     Model().queue.push_back(MSG{hWnd, Msg, wParam, lParam, GetTickCount(), {0, 0}});
     return TRUE;
 }
@@ -175,10 +171,8 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
 {
     if (lpMsg == nullptr)
         return -1;
-    if (hWnd != NULL && FindWindowRecord(hWnd) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (hWnd != NULL && FindWindowRecordOrFail(hWnd) == nullptr)
         return -1;
-    }
     while (!TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE))
         CurrentFace()->WaitForInput();
     return lpMsg->message == WM_QUIT ? FALSE : TRUE;
@@ -207,10 +201,8 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg)
 {
     if (lpMsg == nullptr || lpMsg->hwnd == NULL)
         return 0;
-    if (FindWindowRecord(lpMsg->hwnd) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (FindWindowRecordOrFail(lpMsg->hwnd) == nullptr)
         return 0;
-    }
     return SendMessageA(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 

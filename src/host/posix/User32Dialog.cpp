@@ -1,5 +1,6 @@
 // Dialogs: creation from the program's templates, the default dialog and
 // window procedures, and the dialog manager's keyboard rules.
+#include "../DialogProcResult.h"
 #include "../DialogTemplate.h"
 #include "WindowModel.h"
 
@@ -91,20 +92,6 @@ LRESULT DefaultDialogProcessing(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lPara
     }
 }
 
-bool ReturnsResultDirectly(UINT message)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-    case WM_QUERYDRAGICON:
-    case 0x0039:  // WM_COMPAREITEM
-    case 0x002E:  // WM_VKEYTOITEM
-    case 0x002F:  // WM_CHARTOITEM
-        return true;
-    default:
-        return message >= 0x0132 && message <= 0x0138;  // WM_CTLCOLOR*
-    }
-}
-
 std::vector<HWND> Controls(HWND hDlg)
 {
     Window* dlg = FindWindowRecord(hDlg);
@@ -123,10 +110,8 @@ HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return NULL;
     }
-    if (hWndParent != NULL && FindWindowRecord(hWndParent) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (hWndParent != NULL && FindWindowRecordOrFail(hWndParent) == nullptr)
         return NULL;
-    }
 
     // Every control class must exist, or no dialog is made.
     std::vector<std::string> classNames;
@@ -200,11 +185,9 @@ HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent
 
 LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    Window* dlg = FindWindowRecord(hDlg);
-    if (dlg == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* dlg = FindWindowRecordOrFail(hDlg);
+    if (dlg == nullptr)
         return 0;
-    }
     DLGPROC proc = dlg->dlgProc;
     dlg->msgResult = 0;
     INT_PTR handled = proc != nullptr ? proc(hDlg, Msg, wParam, lParam) : 0;
@@ -214,7 +197,7 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
             return 0;
         return DefaultDialogProcessing(hDlg, Msg, wParam, lParam);
     }
-    if (ReturnsResultDirectly(Msg) || dlg == nullptr)
+    if (DialogProcReturnsResultDirectly(Msg) || dlg == nullptr)
         return handled;
     return dlg->msgResult;
 }

@@ -93,21 +93,17 @@ BOOL WINAPI InvalidateRect(HWND hWnd, const RECT*, BOOL)
                 InvalidateTree(each);
         return TRUE;
     }
-    if (FindWindowRecord(hWnd) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (FindWindowRecordOrFail(hWnd) == nullptr)
         return FALSE;
-    }
     InvalidateTree(hWnd);
     return TRUE;
 }
 
 BOOL WINAPI UpdateWindow(HWND hWnd)
 {
-    Window* w = FindWindowRecord(hWnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = FindWindowRecordOrFail(hWnd);
+    if (w == nullptr)
         return FALSE;
-    }
     if (w->needsPaint && IsWindowVisible(hWnd))
         SendMessageA(hWnd, WM_PAINT, 0, 0);
     return TRUE;

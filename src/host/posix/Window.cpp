@@ -23,6 +23,14 @@ Window* FindWindowRecord(HWND hwnd)
     return it != windows.end() ? it->second.get() : nullptr;
 }
 
+Window* FindWindowRecordOrFail(HWND hwnd)
+{
+    Window* w = FindWindowRecord(hwnd);
+    if (w == nullptr)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
 namespace {
 
 int MulDivRound(int a, int b, int c)
@@ -206,19 +214,16 @@ BOOL WINAPI IsWindow(HWND hWnd)
 
 BOOL WINAPI DestroyWindow(HWND hWnd)
 {
-    if (FindWindowRecord(hWnd) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = FindWindowRecordOrFail(hWnd);
+    if (w == nullptr)
         return FALSE;
-    }
     WindowModel& model = Model();
-    HWND owner = FindWindowRecord(hWnd)->owner;
+    HWND owner = w->owner;
 
     std::vector<HWND> doomed;
     CollectForDestruction(hWnd, &doomed);
 
-    if (Window* w = FindWindowRecord(hWnd); w->style & WS_VISIBLE) {
-        w->style &= ~WS_VISIBLE;
-    }
+    w->style &= ~WS_VISIBLE;
     for (HWND each : doomed) {
         if (model.focus != NULL && IsSelfOrDescendant(each, model.focus))
             model.focus = NULL;
@@ -239,11 +244,9 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
 
 HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem)
 {
-    Window* dlg = FindWindowRecord(hDlg);
-    if (dlg == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* dlg = FindWindowRecordOrFail(hDlg);
+    if (dlg == nullptr)
         return NULL;
-    }
     for (HWND child : dlg->children)
         if (Window* w = FindWindowRecord(child); w != nullptr && w->id == nIDDlgItem)
             return child;
@@ -253,11 +256,9 @@ HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem)
 
 int WINAPI GetDlgCtrlID(HWND hWnd)
 {
-    Window* w = FindWindowRecord(hWnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = FindWindowRecordOrFail(hWnd);
+    if (w == nullptr)
         return 0;
-    }
     return (w->style & WS_CHILD) ? w->id : 0;
 }
 
@@ -271,10 +272,8 @@ BOOL WINAPI SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString)
 
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString)
 {
-    if (FindWindowRecord(hWnd) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (FindWindowRecordOrFail(hWnd) == nullptr)
         return FALSE;
-    }
     return static_cast<BOOL>(SendMessageA(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)));
 }
 
@@ -282,10 +281,8 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount)
 {
     if (lpString != nullptr && nMaxCount > 0)
         lpString[0] = '\0';
-    if (FindWindowRecord(hWnd) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (FindWindowRecordOrFail(hWnd) == nullptr)
         return 0;
-    }
     if (lpString == nullptr || nMaxCount <= 0)
         return 0;
     return static_cast<int>(SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
@@ -294,20 +291,16 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount)
 
 int WINAPI GetWindowTextLengthA(HWND hWnd)
 {
-    if (FindWindowRecord(hWnd) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (FindWindowRecordOrFail(hWnd) == nullptr)
         return 0;
-    }
     return static_cast<int>(SendMessageA(hWnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount)
 {
-    Window* w = FindWindowRecord(hWnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = FindWindowRecordOrFail(hWnd);
+    if (w == nullptr)
         return 0;
-    }
     if (lpClassName == nullptr || nMaxCount <= 0)
         return 0;
     int length = std::min(static_cast<int>(w->className.size()), nMaxCount - 1);
@@ -338,11 +331,9 @@ BOOL WINAPI IsWindowVisible(HWND hWnd)
 
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)
 {
-    Window* w = FindWindowRecord(hWnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = FindWindowRecordOrFail(hWnd);
+    if (w == nullptr)
         return FALSE;
-    }
     BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
     if (bEnable && wasDisabled) {
         w->style &= ~WS_DISABLED;
@@ -367,11 +358,9 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)
 
 HWND WINAPI GetParent(HWND hWnd)
 {
-    Window* w = FindWindowRecord(hWnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = FindWindowRecordOrFail(hWnd);
+    if (w == nullptr)
         return NULL;
-    }
     return (w->style & WS_CHILD) ? w->parent : w->owner;
 }
 
@@ -388,11 +377,9 @@ BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd)
 
 HWND WINAPI GetWindow(HWND hWnd, UINT uCmd)
 {
-    Window* w = FindWindowRecord(hWnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = FindWindowRecordOrFail(hWnd);
+    if (w == nullptr)
         return NULL;
-    }
     switch (uCmd) {
     case GW_CHILD:
         return w->children.empty() ? NULL : w->children.front();
@@ -459,10 +446,8 @@ HWND WINAPI SetFocus(HWND hWnd)
         NotifyWindowsChanged();
         return previous;
     }
-    if (FindWindowRecord(hWnd) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (FindWindowRecordOrFail(hWnd) == nullptr)
         return NULL;
-    }
     if (hWnd == previous)
         return previous;
     // Neither a disabled window nor anything inside a disabled or minimised
@@ -485,11 +470,9 @@ HWND WINAPI SetFocus(HWND hWnd)
 
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
 {
-    Window* w = FindWindowRecord(hWnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = FindWindowRecordOrFail(hWnd);
+    if (w == nullptr)
         return FALSE;
-    }
     WindowModel& model = Model();
     BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
     bool topLevel = !(w->style & WS_CHILD);
@@ -570,11 +553,9 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect)
 
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFlags)
 {
-    Window* w = FindWindowRecord(hWnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = FindWindowRecordOrFail(hWnd);
+    if (w == nullptr)
         return FALSE;
-    }
     int width = w->rect.right - w->rect.left;
     int height = w->rect.bottom - w->rect.top;
     if (!(uFlags & SWP_NOSIZE)) {
@@ -610,11 +591,9 @@ BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect)
 
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex)
 {
-    Window* w = FindWindowRecord(hWnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = FindWindowRecordOrFail(hWnd);
+    if (w == nullptr)
         return 0;
-    }
     switch (nIndex) {
     case GWL_STYLE:
         return static_cast<LONG_PTR>(w->style);
@@ -641,11 +620,9 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex)
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
 {
-    Window* w = FindWindowRecord(hWnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = FindWindowRecordOrFail(hWnd);
+    if (w == nullptr)
         return 0;
-    }
     LONG_PTR previous = GetWindowLongPtrA(hWnd, nIndex);
     switch (nIndex) {
     case GWL_STYLE:

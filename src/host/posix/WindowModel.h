@@ -79,6 +79,9 @@ struct WindowModel {
 
 WindowModel& Model();
 Window* FindWindowRecord(HWND hwnd);
+// The same, for a handle passed to user32: when there is no such window it
+// sets ERROR_INVALID_WINDOW_HANDLE as the last error, as Windows does.
+Window* FindWindowRecordOrFail(HWND hwnd);
 
 // Dialog units to pixels, with the base units of the 9-point dialog font:
 // 6 pixels across and 12 down, so 1 dialog unit is 1.5 pixels both ways.

@@ -3,9 +3,8 @@
 // thread's one-message pump runs until EndDialog.
 #include "Toolkit.h"
 
+#include "../DialogProcResult.h"
 #include "../DialogTemplate.h"
-
-bool AfxIsMultilineEdit(HWND hWnd);
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOK)
@@ -13,14 +12,6 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
 END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
-
-CDialog::~CDialog()
-{
-    if (m_hWnd != NULL) {
-        HWND hWnd = Detach();
-        ::DestroyWindow(hWnd);
-    }
-}
 
 namespace {
 
@@ -37,6 +28,18 @@ HWND SafeOwner(CWnd* pParentWnd, const CWnd* pDialog)
     while (hWnd != NULL && (::GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_CHILD))
         hWnd = ::GetParent(hWnd);
     return hWnd;
+}
+
+bool IsMultilineEdit(HWND hWnd)
+{
+    char name[8] = {};
+    if (::GetClassNameA(hWnd, name, sizeof name) != 4)
+        return false;
+    const char edit[] = "edit";
+    for (int i = 0; i < 4; ++i)
+        if ((name[i] | 0x20) != edit[i])  // the class name in any case
+            return false;
+    return (::GetWindowLongPtrA(hWnd, GWL_STYLE) & ES_MULTILINE) != 0;
 }
 
 }  // namespace
@@ -76,7 +79,6 @@ INT_PTR CDialog::DoModal()
 
 int CDialog::RunModalLoop()
 {
-    m_bInModalLoop = TRUE;
     // A template without WS_VISIBLE is shown once the queue first goes idle.
     BOOL bShowIdle = (::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_VISIBLE) == 0;
     MSG msg;
@@ -92,10 +94,10 @@ int CDialog::RunModalLoop()
             m_nModalResult = -1;
             break;
         }
-        if (!ContinueModal())
+        // A dialog whose window was destroyed under the loop can never end.
+        if (!ContinueModal() || m_hWnd == NULL)
             break;
     }
-    m_bInModalLoop = FALSE;
     return m_nModalResult;
 }
 
@@ -136,7 +138,7 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
 
     // A multi-line edit keeps Esc for itself; the dialog still closes on it,
     // unless its cancel button is disabled.
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && AfxIsMultilineEdit(pMsg->hwnd)) {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && IsMultilineEdit(pMsg->hwnd)) {
         HWND hCancel = ::GetDlgItem(m_hWnd, IDCANCEL);
         if (hCancel == NULL || ::IsWindowEnabled(hCancel)) {
             SendMessage(WM_COMMAND, IDCANCEL, 0);
@@ -167,29 +169,6 @@ BOOL CDialog::CheckAutoCenter() const
 }
 
 namespace {
-
-// Messages whose result the dialog procedure returns itself rather than
-// through DWLP_MSGRESULT.
-bool ReturnsResultDirectly(UINT message)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-    case WM_QUERYDRAGICON:
-    case 0x0039:  // WM_COMPAREITEM
-    case 0x002E:  // WM_VKEYTOITEM
-    case 0x002F:  // WM_CHARTOITEM
-    case 0x0132:  // WM_CTLCOLORMSGBOX .. WM_CTLCOLORSTATIC
-    case 0x0133:
-    case 0x0134:
-    case 0x0135:
-    case 0x0136:
-    case 0x0137:
-    case 0x0138:
-        return true;
-    default:
-        return false;
-    }
-}
 
 BOOL InitDialog(CDialog* pDlg, HWND hWnd)
 {
@@ -255,7 +234,7 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
 
     if (!bHandled)
         return FALSE;
-    if (ReturnsResultDirectly(message))
+    if (DialogProcReturnsResultDirectly(message))
         return static_cast<INT_PTR>(result);
     ::SetWindowLongPtrA(hWnd, DWLP_MSGRESULT, result);
     return TRUE;

@@ -74,9 +74,6 @@ public:
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
 
-    // Set by Default() while a handler runs: the host then does its own processing.
-    BOOL m_bDefaultRequested = FALSE;
-
     // Ties the object to a window (and back), as the window's permanent object.
     BOOL Attach(HWND hWndNew);
     HWND Detach();
@@ -89,6 +86,12 @@ protected:
     // Keyboard and mouse messages for this window or its children go to
     // the dialog manager.
     BOOL PreTranslateInput(MSG* pMsg);
+
+private:
+    // Set by Default() while a handler runs: the dialog procedure then
+    // reports the message as unhandled, so that the dialog manager's own
+    // processing follows.
+    BOOL m_bDefaultRequested = FALSE;
 };
 
 // Frees the wrappers made by CWnd::FromHandle whose windows are gone, and
@@ -99,19 +102,16 @@ size_t AfxTempMapCount();
 class CDialog : public CWnd {
 public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = NULL);
-    ~CDialog() override;
 
     // Creates the dialog from its template, runs it modally and returns the
-    // value given to EndDialog, or -1 when the window could not be created or
-    // the quit message ended the loop.
+    // value given to EndDialog, or -1 when the window could not be created,
+    // the quit message ended the loop or the window was destroyed.
     virtual INT_PTR DoModal();
     void EndDialog(int nResult);
 
     virtual BOOL OnInitDialog();
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-
-    UINT m_nIDHelp = 0;
 
     // Whether the template puts the dialog at 0, 0: such dialogs are centred.
     BOOL CheckAutoCenter() const;
@@ -124,9 +124,9 @@ protected:
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
     int m_nModalResult = -1;
-    BOOL m_bInModalLoop = FALSE;
 
-    // Runs messages until EndDialog; -1 when the quit message came first.
+    // Runs messages until EndDialog; -1 when the quit message came first or
+    // the window was destroyed.
     int RunModalLoop();
     BOOL ContinueModal() const { return m_bContinueModal; }
 

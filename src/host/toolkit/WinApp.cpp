@@ -2,17 +2,16 @@
 // that runs the application.
 #include "Toolkit.h"
 
-#include <cstring>
-
 namespace {
 
 CWinApp* g_pApp = NULL;
 
-// Serves the pump when a program has no application object (tests).
+// Serves the pump when a program has no application object (tests). Never
+// destroyed: window objects freed at exit still ask for the thread.
 CWinThread& FallbackThread()
 {
-    static CWinThread thread;
-    return thread;
+    static CWinThread* const thread = new CWinThread;
+    return *thread;
 }
 
 }  // namespace
@@ -124,30 +123,6 @@ void CWinApp::OnHelp()
     // No help file ships with the program.
 }
 
-namespace {
-
-// The default application name: the program's file name without its
-// extension, as MFC takes it.
-LPCSTR DefaultAppName()
-{
-    static char name[MAX_PATH] = {};
-    char path[MAX_PATH] = {};
-    DWORD pathLength = ::GetModuleFileNameA(NULL, path, MAX_PATH);
-    if (pathLength == 0 || pathLength >= MAX_PATH)
-        return "";
-    const char* start = path;
-    for (const char* p = path; *p != '\0'; ++p)
-        if (*p == '\\' || *p == '/')
-            start = p + 1;
-    size_t length = std::strlen(start);
-    std::memcpy(name, start, length + 1);  // fits: start lies inside path
-    if (char* dot = std::strrchr(name, '.'))
-        *dot = '\0';
-    return name;
-}
-
-}  // namespace
-
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
 {
     CWinApp* pApp = AfxGetApp();
@@ -156,8 +131,6 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
     pApp->m_hInstance = hInstance;
     pApp->m_lpCmdLine = lpCmdLine;
     pApp->m_nCmdShow = nCmdShow;
-    if (pApp->m_pszAppName == NULL)
-        pApp->m_pszAppName = DefaultAppName();
 
     if (!pApp->InitInstance()) {
         if (pApp->m_pMainWnd != NULL)

@@ -28,22 +28,6 @@ std::map<HWND, std::unique_ptr<CWnd, TempWrapperDeleter>>& TempMap()
     return map;
 }
 
-bool IsEditControl(HWND hWnd)
-{
-    char name[16] = {};
-    if (::GetClassNameA(hWnd, name, sizeof name) == 0)
-        return false;
-    const char edit[] = "edit";
-    for (int i = 0; i < 5; ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != edit[i])
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void AfxDeleteTempMap()
@@ -224,18 +208,18 @@ BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_COMMAND) {
-        if (!OnCommand(wParam, lParam))
-            return FALSE;
-        *pResult = 1;
-        return TRUE;
-    }
-
-    // Handlers may send messages to this same window; each dispatch keeps
-    // its own request for default processing.
+    // Handlers may send messages to this same window (or pump the queue);
+    // each dispatch keeps its own request for default processing.
     BOOL bOuterDefault = m_bDefaultRequested;
     m_bDefaultRequested = FALSE;
-    BOOL bHandled = DispatchToMap(message, 0, 0, wParam, lParam, pResult);
+    BOOL bHandled;
+    if (message == WM_COMMAND) {
+        bHandled = OnCommand(wParam, lParam);
+        if (bHandled)
+            *pResult = 1;
+    } else {
+        bHandled = DispatchToMap(message, 0, 0, wParam, lParam, pResult);
+    }
     if (m_bDefaultRequested)
         bHandled = FALSE;
     m_bDefaultRequested = bOuterDefault;
@@ -252,8 +236,3 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     return DispatchToMap(WM_COMMAND, nCode, nID, wParam, lParam, &result);
 }
 
-// Used by CDialog::PreTranslateMessage.
-bool AfxIsMultilineEdit(HWND hWnd)
-{
-    return IsEditControl(hWnd) && (::GetWindowLongPtrA(hWnd, GWL_STYLE) & ES_MULTILINE) != 0;
-}
