@@ -158,6 +158,25 @@ TEST_F(RegistryTest, NameThatIsNotCp932IsRefused) {
     RegCloseKey(key);
 }
 
+// user.reg has one line per key header and per value: a line break in a name
+// cannot be written there, and storing one would leave a file no later call
+// can read.
+TEST_F(RegistryTest, NameWithLineBreakIsRefusedAndTheHiveStaysReadable) {
+    HKEY key = Create("Software\\Names");
+    ASSERT_EQ(Set(key, "kept", REG_DWORD, Dword(7)), ERROR_SUCCESS);
+    for (const char* name : {"line\nbreak", "line\r\nbreak"}) {
+        HKEY sub = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(key, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+                  ERROR_INVALID_NAME);
+        EXPECT_EQ(sub, nullptr);
+        EXPECT_EQ(RegOpenKeyExA(key, name, 0, KEY_READ, &sub), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(Set(key, name, REG_SZ, "x\0"s), ERROR_INVALID_NAME);
+        EXPECT_EQ(Query(key, name).result, ERROR_FILE_NOT_FOUND);
+    }
+    RegCloseKey(key);
+    EXPECT_EQ(QueryPath("Software\\Names", "kept").data, Dword(7));
+}
+
 // ------------------------------------------------------------ sizes
 
 class QuerySizes : public RegistryTest {

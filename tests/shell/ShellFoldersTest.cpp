@@ -95,6 +95,11 @@ TEST(TaskAllocator, KeepsSizesAndReallocates) {
     EXPECT_EQ(allocator->GetSize(block), 1000u);
     EXPECT_STREQ(block, "012345678");
     block[999] = 'z';
+    // A size that leaves no room for the block's header is refused, and the
+    // block given to Realloc stays as it was.
+    EXPECT_EQ(allocator->Alloc(static_cast<SIZE_T>(-1)), nullptr);
+    EXPECT_EQ(allocator->Realloc(block, static_cast<SIZE_T>(-1)), nullptr);
+    EXPECT_EQ(allocator->GetSize(block), 1000u);
     EXPECT_EQ(allocator->Realloc(block, 0), nullptr);  // frees it
     allocator->Free(nullptr);
     allocator->Release();

@@ -1,6 +1,8 @@
 // fopen as the Windows C runtime has it: a Windows path, and text mode that
 // reads CR LF as LF and stops at 0x1A. Built on a glibc cookie stream so the
 // caller keeps using fgets, fseek and fclose.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -85,6 +87,13 @@ FILE* HostFopen(const char* path, const char* mode)
 
     bool binary = strchr(mode, 'b') != NULL;
     bool reading = mode[0] == 'r' && strchr(mode, '+') == NULL;
+    if (!binary && !reading) {
+        // Writing in text mode is not needed by the program; refuse it
+        // (before anything is created) rather than write Linux line ends
+        // where CR LF is expected.
+        errno = EINVAL;
+        return NULL;
+    }
     std::string plainMode;
     for (const char* m = mode; *m; ++m)
         if (*m != 't' && *m != 'b')
@@ -92,22 +101,17 @@ FILE* HostFopen(const char* path, const char* mode)
     plainMode += 'b';
 
     FILE* file = fopen(linuxPath.c_str(), plainMode.c_str());
-    if (file == NULL || binary)
+    if (file == NULL)
+        return NULL;
+    // A directory opens for reading on Linux but not on Windows.
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fclose(file);
+        errno = EACCES;
+        return NULL;
+    }
+    if (binary)
         return file;
-    if (!reading) {
-        // Writing in text mode is not needed by the program; refuse it
-        // rather than write Linux line ends where CR LF is expected.
-        fclose(file);
-        errno = EINVAL;
-        return NULL;
-    }
-    // A directory opens on Linux but not on Windows.
-    if (fgetc(file) == EOF && ferror(file)) {
-        fclose(file);
-        errno = EISDIR;
-        return NULL;
-    }
-    rewind(file);
 
     cookie_io_functions_t io = {ReadText, NULL, SeekText, CloseText};
     TextStream* stream = new TextStream{file, false};

@@ -9,35 +9,37 @@
 
 using namespace zev::posix;
 
-DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
+namespace {
+
+// The file that both calls look at, as its Linux path and status; false
+// with the last error set when the call fails before it gets there.
+bool StatFile(const char* api, LPCSTR lpFileName, std::string* path, struct stat* st) {
     uint32_t fault;
-    if (TakeFault("GetFileAttributesA", &fault)) {
+    if (TakeFault(api, &fault)) {
         SetLastError(fault);
-        return INVALID_FILE_ATTRIBUTES;
+        return false;
     }
+    if (!ToLinuxPath(lpFileName, path)) return false;
+    if (stat(path->c_str(), st) != 0) {
+        SetLastError(Win32ErrorFromErrno(errno, *path));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     std::string path;
-    if (!ToLinuxPath(lpFileName, &path)) return INVALID_FILE_ATTRIBUTES;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        SetLastError(Win32ErrorFromErrno(errno, path));
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (!StatFile("GetFileAttributesA", lpFileName, &path, &st)) return INVALID_FILE_ATTRIBUTES;
     return AttributesFromStat(st);
 }
 
 BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
-    uint32_t fault;
-    if (TakeFault("SetFileAttributesA", &fault)) {
-        SetLastError(fault);
-        return FALSE;
-    }
     std::string path;
-    if (!ToLinuxPath(lpFileName, &path)) return FALSE;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        SetLastError(Win32ErrorFromErrno(errno, path));
-        return FALSE;
-    }
+    if (!StatFile("SetFileAttributesA", lpFileName, &path, &st)) return FALSE;
     mode_t mode = st.st_mode & 07777;
     if (dwFileAttributes & FILE_ATTRIBUTE_READONLY)
         mode &= static_cast<mode_t>(~0222);

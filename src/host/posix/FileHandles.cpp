@@ -66,6 +66,26 @@ HANDLE Fail(DWORD error) {
     return INVALID_HANDLE_VALUE;
 }
 
+// The checks that ReadFile and WriteFile make before any transfer. On
+// success `file` is the handle's record; on failure the last error is set.
+bool StartTransfer(const char* api, HANDLE h, const void* buffer, DWORD size, void* overlapped,
+                   bool (*permits)(DWORD access), OpenFile* file) {
+    uint32_t fault;
+    DWORD error;
+    if (TakeFault(api, &fault))
+        error = fault;
+    else if (!LookUp(h, file))
+        error = ERROR_INVALID_HANDLE;
+    else if (overlapped || (!buffer && size))
+        error = ERROR_INVALID_PARAMETER;
+    else if (!permits(file->access))
+        error = ERROR_ACCESS_DENIED;
+    else
+        return true;
+    SetLastError(error);
+    return false;
+}
+
 }  // namespace
 
 std::unique_lock<std::mutex> LockOpenFiles() { return std::unique_lock<std::mutex>(OpenFilesMutex()); }
@@ -157,24 +177,9 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
                      void* lpOverlapped) {
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
-    uint32_t fault;
-    if (TakeFault("ReadFile", &fault)) {
-        SetLastError(fault);
-        return FALSE;
-    }
     OpenFile file;
-    if (!LookUp(hFile, &file)) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!StartTransfer("ReadFile", hFile, lpBuffer, nNumberOfBytesToRead, lpOverlapped, WantsRead, &file))
         return FALSE;
-    }
-    if (lpOverlapped || (!lpBuffer && nNumberOfBytesToRead)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!WantsRead(file.access)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     DWORD done = 0;
     char* out = static_cast<char*>(lpBuffer);
     while (done < nNumberOfBytesToRead) {
@@ -194,24 +199,9 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                       void* lpOverlapped) {
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
-    uint32_t fault;
-    if (TakeFault("WriteFile", &fault)) {
-        SetLastError(fault);
-        return FALSE;
-    }
     OpenFile file;
-    if (!LookUp(hFile, &file)) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!StartTransfer("WriteFile", hFile, lpBuffer, nNumberOfBytesToWrite, lpOverlapped, WantsWrite, &file))
         return FALSE;
-    }
-    if (lpOverlapped || (!lpBuffer && nNumberOfBytesToWrite)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!WantsWrite(file.access)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     DWORD done = 0;
     const char* in = static_cast<const char*>(lpBuffer);
     while (done < nNumberOfBytesToWrite) {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Encoding.h"
@@ -21,7 +22,8 @@ namespace zev::posix {
 
 namespace {
 
-constexpr const char kProgramsBelowProfile[] = "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+// The Start-menu Programs folder below a user's profile, as Windows lays it out.
+constexpr const char kProgramsBelowProfile[] = "AppData/Roaming/Microsoft/Windows/Start Menu/Programs";
 
 std::string HomeDir() {
     if (const char* home = getenv("HOME"); home && *home) return home;
@@ -178,9 +180,7 @@ std::string PrefixDir() {
     // so a test can remove the Programs folder and keep it removed.
     std::string users = JoinLinux(driveC, "users");
     if (!IsDirectory(users)) {
-        std::string programs = JoinLinux(JoinLinux(users, UserName()),
-                                         "AppData/Roaming/Microsoft/Windows/Start Menu/Programs");
-        MakeDirs(programs);
+        MakeDirs(JoinLinux(JoinLinux(users, UserName()), kProgramsBelowProfile));
     }
     return prefix;
 }
@@ -311,6 +311,10 @@ std::string ToWindowsPath(const std::string& linuxPath) {
 
 std::string ProfileDirWindows() { return "C:\\users\\" + Utf8ToCp932(UserName()); }
 
-std::string ProgramsDirWindows() { return ProfileDirWindows() + "\\" + kProgramsBelowProfile; }
+std::string ProgramsDirWindows() {
+    std::string below = kProgramsBelowProfile;
+    std::replace(below.begin(), below.end(), '/', '\\');
+    return ProfileDirWindows() + "\\" + below;
+}
 
 }  // namespace zev::posix

@@ -53,10 +53,12 @@ HKEY NewHandle(std::vector<std::string> names, REGSAM access) {
 }
 
 // A name from the caller (code page 932) in the hive's UTF-8. A name that is
-// not valid code page 932 cannot be stored faithfully, so it names nothing.
+// not valid code page 932 cannot be stored faithfully, and one with a line
+// break cannot be written into user.reg, whose names each stand on one line;
+// either names nothing.
 bool NameToUtf8(LPCSTR name, std::string* utf8) {
     utf8->clear();
-    return !name || Cp932ToUtf8(name, utf8);
+    return !name || (Cp932ToUtf8(name, utf8) && utf8->find('\n') == std::string::npos);
 }
 
 // The subkey path below `base`: ERROR_BAD_PATHNAME for a path that starts with
@@ -71,7 +73,25 @@ LONG AppendSubkeyPath(LPCSTR subKey, std::vector<std::string>* names, LONG notCo
     return ERROR_SUCCESS;
 }
 
-bool HasAccess(REGSAM granted, REGSAM needed) { return (granted & needed) == needed; }
+// The key of a handle (`base`) and the key `subKey` names below it (`names`).
+LONG ResolveSubkey(HKEY hKey, LPCSTR subKey, LONG notConvertible, std::vector<std::string>* base,
+                   std::vector<std::string>* names) {
+    REGSAM access;
+    LONG result = ResolveHandle(hKey, base, &access);
+    if (result != ERROR_SUCCESS) return result;
+    *names = *base;
+    return AppendSubkeyPath(subKey, names, notConvertible);
+}
+
+// The key of a handle that grants `needed`, and a value name in it.
+LONG ResolveValue(HKEY hKey, REGSAM needed, LPCSTR valueName, LONG notConvertible, std::vector<std::string>* names,
+                  std::string* utf8Name) {
+    REGSAM access;
+    LONG result = ResolveHandle(hKey, names, &access);
+    if (result != ERROR_SUCCESS) return result;
+    if ((access & needed) != needed) return ERROR_ACCESS_DENIED;
+    return NameToUtf8(valueName, utf8Name) ? ERROR_SUCCESS : notConvertible;
+}
 
 }  // namespace
 
@@ -83,12 +103,8 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPST
     if (!phkResult || !lpSubKey) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
 
-    std::vector<std::string> base;
-    REGSAM baseAccess;
-    LONG result = ResolveHandle(hKey, &base, &baseAccess);
-    if (result != ERROR_SUCCESS) return result;
-    std::vector<std::string> names = base;
-    result = AppendSubkeyPath(lpSubKey, &names, ERROR_INVALID_NAME);
+    std::vector<std::string> base, names;
+    LONG result = ResolveSubkey(hKey, lpSubKey, ERROR_INVALID_NAME, &base, &names);
     if (result != ERROR_SUCCESS) return result;
 
     // Most calls open a key that exists: no lock, no write.
@@ -126,12 +142,8 @@ LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSA
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
 
-    std::vector<std::string> base;
-    REGSAM baseAccess;
-    LONG result = ResolveHandle(hKey, &base, &baseAccess);
-    if (result != ERROR_SUCCESS) return result;
-    std::vector<std::string> names = base;
-    result = AppendSubkeyPath(lpSubKey, &names, ERROR_FILE_NOT_FOUND);
+    std::vector<std::string> base, names;
+    LONG result = ResolveSubkey(hKey, lpSubKey, ERROR_FILE_NOT_FOUND, &base, &names);
     if (result != ERROR_SUCCESS) return result;
 
     RegKeyNode root;
@@ -150,12 +162,9 @@ LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, 
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
 
     std::vector<std::string> names;
-    REGSAM access;
-    LONG result = ResolveHandle(hKey, &names, &access);
-    if (result != ERROR_SUCCESS) return result;
-    if (!HasAccess(access, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     std::string valueName;
-    if (!NameToUtf8(lpValueName, &valueName)) return ERROR_FILE_NOT_FOUND;
+    LONG result = ResolveValue(hKey, KEY_QUERY_VALUE, lpValueName, ERROR_FILE_NOT_FOUND, &names, &valueName);
+    if (result != ERROR_SUCCESS) return result;
 
     RegKeyNode root;
     result = LoadHive(&root);
@@ -186,12 +195,9 @@ LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DW
     if (!lpData && cbData != 0) return ERROR_INVALID_PARAMETER;
 
     std::vector<std::string> names;
-    REGSAM access;
-    LONG result = ResolveHandle(hKey, &names, &access);
-    if (result != ERROR_SUCCESS) return result;
-    if (!HasAccess(access, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::string valueName;
-    if (!NameToUtf8(lpValueName, &valueName)) return ERROR_INVALID_NAME;
+    LONG result = ResolveValue(hKey, KEY_SET_VALUE, lpValueName, ERROR_INVALID_NAME, &names, &valueName);
+    if (result != ERROR_SUCCESS) return result;
     // Stored exactly as given: a string without its NUL stays without it.
     std::string data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
 
@@ -209,12 +215,9 @@ LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     if (TakeFault("RegDeleteValueA", &fault)) return static_cast<LONG>(fault);
 
     std::vector<std::string> names;
-    REGSAM access;
-    LONG result = ResolveHandle(hKey, &names, &access);
-    if (result != ERROR_SUCCESS) return result;
-    if (!HasAccess(access, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::string valueName;
-    if (!NameToUtf8(lpValueName, &valueName)) return ERROR_FILE_NOT_FOUND;
+    LONG result = ResolveValue(hKey, KEY_SET_VALUE, lpValueName, ERROR_FILE_NOT_FOUND, &names, &valueName);
+    if (result != ERROR_SUCCESS) return result;
 
     return UpdateHive([&](RegKeyNode& root, bool* changed) -> LONG {
         RegKeyNode* key = FindRegKey(root, names);
@@ -230,12 +233,8 @@ LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     if (TakeFault("RegDeleteKeyA", &fault)) return static_cast<LONG>(fault);
     if (!lpSubKey) return ERROR_INVALID_PARAMETER;
 
-    std::vector<std::string> base;
-    REGSAM access;
-    LONG result = ResolveHandle(hKey, &base, &access);
-    if (result != ERROR_SUCCESS) return result;
-    std::vector<std::string> names = base;
-    result = AppendSubkeyPath(lpSubKey, &names, ERROR_FILE_NOT_FOUND);
+    std::vector<std::string> base, names;
+    LONG result = ResolveSubkey(hKey, lpSubKey, ERROR_FILE_NOT_FOUND, &base, &names);
     if (result != ERROR_SUCCESS) return result;
     if (names.empty()) return ERROR_ACCESS_DENIED;  // the root itself
 

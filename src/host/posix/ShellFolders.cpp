@@ -58,12 +58,12 @@ HRESULT WINAPI SHGetSpecialFolderLocation(HWND /*hwnd*/, int csidl, PIDLIST_ABSO
     // A missing folder is an error rather than a cue to make one: a link must
     // not land anywhere but in the real Start menu.
     std::string path = zev::posix::ProgramsDirWindows();
+    if (path.size() >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     std::string linuxPath;
     struct stat st;
     if (!zev::posix::ToLinuxPath(path.c_str(), &linuxPath) || stat(linuxPath.c_str(), &st) != 0 ||
         !S_ISDIR(st.st_mode))
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    if (path.size() >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
 
     const size_t cb = sizeof(WORD) + 1 + path.size() + 1;
     BYTE* item = static_cast<BYTE*>(zev::posix::TaskAllocator()->Alloc(cb + sizeof(WORD)));

@@ -15,6 +15,7 @@
 
 #include "Encoding.h"
 #include "Faults.h"
+#include "FileCommon.h"
 #include "LnkWriter.h"
 #include "Paths.h"
 #include "Win32Api.h"
@@ -46,35 +47,8 @@ HRESULT FromLastError(DWORD fallback) {
     return HRESULT_FROM_WIN32(error != 0 ? error : fallback);
 }
 
-HRESULT FromErrno(int err) {
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-    case ENOSPC:
-    case EDQUOT:
-        return HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL);
-    case ENAMETOOLONG:
-        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-    default:
-        return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
-    }
-}
-
-FILETIME ToFiletime(const timespec& t) {
-    // 100-nanosecond intervals since 1601-01-01.
-    const uint64_t kEpochDifference = 11644473600ULL;
-    uint64_t ticks = (static_cast<uint64_t>(t.tv_sec) + kEpochDifference) * 10000000ULL +
-                     static_cast<uint64_t>(t.tv_nsec) / 100;
-    FILETIME ft;
-    ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
-    ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    return ft;
+HRESULT FromErrno(int err, const std::string& linuxPath) {
+    return HRESULT_FROM_WIN32(Win32ErrorFromErrno(err, linuxPath));
 }
 
 // The file's creation time where the file system keeps one, else the time
@@ -101,16 +75,16 @@ HRESULT ReplaceFile(const std::string& linuxPath, const std::string& bytes) {
     std::string folder = linuxPath.substr(0, linuxPath.rfind('/') + 1);
     std::string temp = folder + ".lnk-XXXXXX";
     int fd = mkstemp(temp.data());
-    if (fd < 0) return FromErrno(errno);
+    if (fd < 0) return FromErrno(errno, linuxPath);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : ENOSPC;
             close(fd);
             unlink(temp.c_str());
-            return FromErrno(err);
+            return FromErrno(err, linuxPath);
         }
         done += static_cast<size_t>(n);
     }
@@ -118,12 +92,12 @@ HRESULT ReplaceFile(const std::string& linuxPath, const std::string& bytes) {
         int err = errno;
         close(fd);
         unlink(temp.c_str());
-        return FromErrno(err);
+        return FromErrno(err, linuxPath);
     }
     if (close(fd) != 0 || rename(temp.c_str(), linuxPath.c_str()) != 0) {
         int err = errno;
         unlink(temp.c_str());
-        return FromErrno(err);
+        return FromErrno(err, linuxPath);
     }
     return S_OK;
 }
@@ -281,10 +255,7 @@ private:
             return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
         if (stat(linuxName.c_str(), &st) == 0) {
             // An existing folder of that name, or a read-only link, is not replaced.
-            if (S_ISDIR(st.st_mode)) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-            DWORD attributes = GetFileAttributesA(windowsName.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-                return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+            if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
         }
 
         LnkContents link;
@@ -306,11 +277,10 @@ private:
         std::string linuxTarget;
         struct stat st;
         if (ToLinuxPath(target.c_str(), &linuxTarget) && stat(linuxTarget.c_str(), &st) == 0) {
-            DWORD attributes = GetFileAttributesA(target.c_str());
-            link->fileAttributes = attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes;
-            link->creationTime = ToFiletime(BirthTime(linuxTarget, st));
-            link->accessTime = ToFiletime(st.st_atim);
-            link->writeTime = ToFiletime(st.st_mtim);
+            link->fileAttributes = AttributesFromStat(st);
+            link->creationTime = ToFileTime(BirthTime(linuxTarget, st));
+            link->accessTime = ToFileTime(st.st_atim);
+            link->writeTime = ToFileTime(st.st_mtim);
             link->fileSize = S_ISDIR(st.st_mode) ? 0 : static_cast<DWORD>(st.st_size & 0xFFFFFFFF);
         }
         SetLastError(savedError);

@@ -12,6 +12,8 @@ namespace {
 
 // Keeps the caller's memory aligned as malloc's own is.
 constexpr size_t kBlockHeader = alignof(max_align_t);
+// Larger requests would wrap the size with its header round to a small block.
+constexpr SIZE_T kLargestBlock = static_cast<SIZE_T>(-1) - kBlockHeader;
 
 class TaskMalloc final : public IMalloc {
 public:
@@ -29,6 +31,7 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
     void* STDMETHODCALLTYPE Alloc(SIZE_T cb) override {
+        if (cb > kLargestBlock) return nullptr;
         char* block = static_cast<char*>(malloc(kBlockHeader + cb));
         if (block == nullptr) return nullptr;
         std::memcpy(block, &cb, sizeof cb);
@@ -41,6 +44,7 @@ public:
             Free(pv);
             return nullptr;
         }
+        if (cb > kLargestBlock) return nullptr;
         char* block = static_cast<char*>(realloc(static_cast<char*>(pv) - kBlockHeader, kBlockHeader + cb));
         if (block == nullptr) return nullptr;
         std::memcpy(block, &cb, sizeof cb);
