@@ -245,6 +245,7 @@ TEST_F(RunDriver, QuitDuringARunStaysPending)
     ht::SetPollHook(nullptr);
 
     EXPECT_TRUE(posted);
+    EXPECT_FALSE(ht::RanOutOfSteps()) << "the dialog's loop must end on the run's quit, not the face's";
     EXPECT_EQ(result, -1) << "the quit request ended the dialog's loop";
     EXPECT_TRUE(Exists(Linux("Apps/A/three"))) << "the run went to its end";
     EXPECT_EQ(History(IDC_STATUS).back(), Sjis("アップデートを終了しました。"));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/posix/Faults.h"
 #include "support/DialogFixture.h"
 
 namespace {
@@ -69,6 +70,22 @@ INSTANTIATE_TEST_SUITE_P(
         for (const char* p = info.param.title; *p; ++p) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
+
+// The shell reports success only with a result above 32; 32 itself is an
+// error code (SE_ERR_DLLNOTFOUND).
+TEST_F(ReadmeButton, ShellResultsUpTo32AreFailures)
+{
+    Readme("readme.txt");
+    InstallOpener();
+    CUpdaterDlg dlg;
+    dlg.LoadScript();
+    EXPECT_TRUE(dlg.OpenWithShell("C:\\Updater\\readme.txt"));
+    for (uint32_t error : {32u, 31u, 2u, 0u}) {
+        zev::posix::InjectFault("ShellExecuteA", error);
+        EXPECT_FALSE(dlg.OpenWithShell("C:\\Updater\\readme.txt")) << "result " << error;
+    }
+    zev::posix::ClearFaults();
+}
 
 // A readme that another program holds open for writing cannot be read with
 // read sharing only, so it does not count.
