@@ -14,29 +14,16 @@ using zevtest::ReadFile;
 using zevtest::Sjis;
 using zevtest::WriteFile;
 
-class FileSteps : public zevtest::UpdaterTest {
+class FileSteps : public zevtest::StepTest {
 protected:
     void SetUp() override
     {
-        UpdaterTest::SetUp();
-        WriteScript("");
-        dlg_ = LoadedDialog();
-        target_.m_installDir = "C:\\Apps\\T\\";
-        target_.m_installed = true;
+        StepTest::SetUp();
         MakeDirs(Install(""));
     }
 
     std::string Install(const std::string& rel) const { return Linux("Apps/T/" + rel); }
     std::string Source(const std::string& rel) const { return UpdaterDir() + "/" + rel; }
-
-    UpdateOperation& Op(int kind, const std::string& a1, const std::string& a2 = "")
-    {
-        op_.m_kind = kind;
-        op_.m_args[0] = a1.c_str();
-        op_.m_args[1] = a2.c_str();
-        return op_;
-    }
-    std::string Log() const { return dlg_->Log().GetBuffer(); }
 
     static bool ReadOnly(const std::string& path)
     {
@@ -56,10 +43,6 @@ protected:
         ~HeldOpen() { CloseHandle(handle); }
         HANDLE handle;
     };
-
-    std::unique_ptr<CUpdaterDlg> dlg_;
-    TargetEntry target_;
-    UpdateOperation op_;
 };
 
 TEST_F(FileSteps, RemoveWithoutMatchLogsNothingAndSucceeds)

@@ -16,44 +16,32 @@ using zevtest::Exists;
 using zevtest::Sjis;
 using zevtest::Utf8;
 
-class ShortcutStep : public zevtest::UpdaterTest {
+class ShortcutStep : public zevtest::StepTest {
 protected:
     void SetUp() override
     {
-        UpdaterTest::SetUp();
-        WriteScript("");
-        dlg_ = LoadedDialog();
-        target_.m_installDir = "C:\\Apps\\T\\";
-        target_.m_installed = true;
+        StepTest::SetUp();
         ASSERT_TRUE(zev::posix::ToLinuxPath(zev::posix::ProgramsDirWindows().c_str(), &programs_));
     }
     void TearDown() override
     {
         zev::posix::ClearFaults();
-        UpdaterTest::TearDown();
+        StepTest::TearDown();
     }
 
-    UpdateOperation& Op(const std::string& target, const std::string& args, const std::string& name)
+    UpdateOperation& Shortcut(const std::string& target, const std::string& args, const std::string& name)
     {
-        op_.m_kind = OP_SHORTCUT;
-        op_.m_args[0] = target.c_str();
-        op_.m_args[1] = args.c_str();
-        op_.m_args[2] = name.c_str();
-        return op_;
+        return Op(OP_SHORTCUT, target, args, name);
     }
-    std::string Log() const { return dlg_->Log().GetBuffer(); }
     // The link file for a name given in code page 932, as it lies on disk.
     std::string LinkFile(const std::string& cp932Name) const { return programs_ + "/" + Utf8(cp932Name) + ".LNK"; }
 
-    std::unique_ptr<CUpdaterDlg> dlg_;
-    TargetEntry target_;
-    UpdateOperation op_;
     std::string programs_;
 };
 
 TEST_F(ShortcutStep, WritesALinkThatLnkinfoReads)
 {
-    ASSERT_TRUE(dlg_->MakeShortcut(target_, Op("phototool.exe", "/open last", "Photo Tool")));
+    ASSERT_TRUE(dlg_->MakeShortcut(target_, Shortcut("phototool.exe", "/open last", "Photo Tool")));
     EXPECT_EQ(Log(), Sjis("ショートカット Photo Tool を作成\r\n"));
 
     auto info = zevtest::RunLnkInfo(LinkFile("Photo Tool"));
@@ -67,7 +55,7 @@ TEST_F(ShortcutStep, EmptyArgumentsAndAJapaneseName)
 {
     target_.m_installDir = Sjis("C:\\アプリ\\ソフト\\").c_str();
     std::string name = Sjis("写真ツール ソフト");
-    ASSERT_TRUE(dlg_->MakeShortcut(target_, Op(Sjis("表示.exe"), "", name)));
+    ASSERT_TRUE(dlg_->MakeShortcut(target_, Shortcut(Sjis("表示.exe"), "", name)));
     EXPECT_EQ(Log(), Sjis("ショートカット 写真ツール ソフト を作成\r\n"));
 
     auto info = zevtest::RunLnkInfo(LinkFile(name));
@@ -79,7 +67,7 @@ TEST_F(ShortcutStep, EmptyArgumentsAndAJapaneseName)
 TEST_F(ShortcutStep, SeveralShortcutsInOneRun)
 {
     for (const char* name : {"One", "Two", "Three"})
-        ASSERT_TRUE(dlg_->MakeShortcut(target_, Op("a.exe", "", name)));
+        ASSERT_TRUE(dlg_->MakeShortcut(target_, Shortcut("a.exe", "", name)));
     for (const char* name : {"One", "Two", "Three"})
         EXPECT_TRUE(Exists(LinkFile(name))) << name;
 }
@@ -89,7 +77,7 @@ TEST_F(ShortcutStep, SeveralShortcutsInOneRun)
 TEST_F(ShortcutStep, MissingProgramsFolderFails)
 {
     std::filesystem::remove_all(programs_);
-    EXPECT_FALSE(dlg_->MakeShortcut(target_, Op("a.exe", "", "Lost")));
+    EXPECT_FALSE(dlg_->MakeShortcut(target_, Shortcut("a.exe", "", "Lost")));
     EXPECT_EQ(Log(), Sjis("ショートカット Lost を作成\r\n"));
     EXPECT_FALSE(Exists("Lost.LNK"));
     EXPECT_FALSE(Exists(DriveC() + "/Lost.LNK"));
@@ -106,7 +94,7 @@ class ShortcutFailures : public ShortcutStep, public ::testing::WithParamInterfa
 TEST_P(ShortcutFailures, StepFailsAndNoLinkIsLeft)
 {
     zev::posix::InjectFault(GetParam().api, GetParam().error);
-    EXPECT_FALSE(dlg_->MakeShortcut(target_, Op("a.exe", "", "Broken")));
+    EXPECT_FALSE(dlg_->MakeShortcut(target_, Shortcut("a.exe", "", "Broken")));
     EXPECT_EQ(Log(), Sjis("ショートカット Broken を作成\r\n"));
     EXPECT_FALSE(Exists(LinkFile("Broken")));
 }
@@ -128,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShortcutStep, OverlongLinkPathFails)
 {
     std::string name(250, 'n');
-    EXPECT_FALSE(dlg_->MakeShortcut(target_, Op("a.exe", "", name)));
+    EXPECT_FALSE(dlg_->MakeShortcut(target_, Shortcut("a.exe", "", name)));
     EXPECT_EQ(Log(), Sjis("ショートカット ") + name + Sjis(" を作成\r\n"));
     EXPECT_TRUE(std::filesystem::is_empty(programs_));
 }

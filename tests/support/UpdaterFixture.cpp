@@ -67,4 +67,22 @@ std::unique_ptr<CUpdaterDlg> UpdaterTest::LoadedDialog() const
     return dlg;
 }
 
+void StepTest::SetUp()
+{
+    UpdaterTest::SetUp();
+    WriteScript("");
+    dlg_ = LoadedDialog();
+    target_.m_installDir = "C:\\Apps\\T\\";
+    target_.m_installed = true;
+}
+
+UpdateOperation& StepTest::Op(int kind, const std::string& a1, const std::string& a2, const std::string& a3)
+{
+    op_.m_kind = kind;
+    op_.m_args[0] = a1.c_str();
+    op_.m_args[1] = a2.c_str();
+    op_.m_args[2] = a3.c_str();
+    return op_;
+}
+
 }  // namespace zevtest

@@ -33,4 +33,19 @@ protected:
     std::unique_ptr<CUpdaterDlg> LoadedDialog() const;
 };
 
+// One step of a run, called directly on a dialog without a window: an
+// installed target in C:\Apps\T\ and an empty script beside the program.
+class StepTest : public UpdaterTest {
+protected:
+    void SetUp() override;
+
+    // Sets the operation's kind and its first arguments.
+    UpdateOperation& Op(int kind, const std::string& a1, const std::string& a2 = "", const std::string& a3 = "");
+    std::string Log() const { return dlg_->Log().GetBuffer(); }
+
+    std::unique_ptr<CUpdaterDlg> dlg_;
+    TargetEntry target_;
+    UpdateOperation op_;
+};
+
 }  // namespace zevtest
