@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the Linux host and runs
-# its tests plain and under AddressSanitizer + UBSan, cross-builds both
-# Windows programs, and runs the end-to-end tests of the x86_64 one under Wine.
+# its tests plain and under AddressSanitizer + UBSan, fuzzes each libFuzzer
+# target briefly, cross-builds both Windows programs, and runs the end-to-end
+# tests of the x86_64 one under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +17,12 @@ echo "== Linux host, AddressSanitizer + UBSan"
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+
+echo "== Fuzz smoke (clang, libFuzzer, AddressSanitizer + UBSan)"
+cmake --preset fuzz
+cmake --build --preset fuzz --target fuzz_targets
+ctest --preset fuzz -R '^(fuzz_.*_corpus|cp932_literals_agree)$'
+scripts/fuzz.sh --seconds 25
 
 echo "== Windows, i686 (the shipped program) and x86_64"
 cmake --preset mingw-i686
