@@ -1,12 +1,16 @@
 # Shared part of the MinGW-w64 toolchain files: set ZEV_MINGW_TRIPLE and
 # ZEV_MINGW_PROCESSOR first.
-# The -posix compilers have the C++ threading support that the win32 ones lack;
-# everything is linked statically so that the program is one .exe.
+# The program has one thread and uses no C++ threading (no std::thread,
+# std::mutex or the like), so it is built with the compilers of the win32
+# thread model: the -posix ones would link winpthreads, which brings imports
+# such as SuspendThread, SetThreadContext and OpenProcess into a program that
+# never calls them. Everything is linked statically so that the program is
+# one .exe, and release builds are stripped.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${ZEV_MINGW_PROCESSOR})
 
-set(CMAKE_C_COMPILER ${ZEV_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${ZEV_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_C_COMPILER ${ZEV_MINGW_TRIPLE}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${ZEV_MINGW_TRIPLE}-g++-win32)
 set(CMAKE_RC_COMPILER ${ZEV_MINGW_TRIPLE}-windres)
 set(ZEV_WINDRES ${ZEV_MINGW_TRIPLE}-windres)
 
@@ -17,3 +21,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing zevupdate need on Debian 12: the native
-# toolchain and GoogleTest, ncurses, the MinGW-w64 cross compilers, Wine
-# (64-bit only), Xvfb, the Japanese locale and fonts, and lnkinfo. Safe to run
+# toolchain and GoogleTest, ncurses, clang with the libFuzzer runtime, the
+# MinGW-w64 cross compilers, Wine (64-bit only), Xvfb, the Japanese locale
+# and fonts, and lnkinfo. Safe to run
 # again: it installs only what is missing.
 set -euo pipefail
 
@@ -9,7 +10,8 @@ packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev googletest
   libncurses-dev tmux
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
+  clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 mingw-w64-tools
   wine64 xvfb imagemagick
   locales fonts-ipafont-gothic fontconfig
   liblnk-utils
