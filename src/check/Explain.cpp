@@ -4,9 +4,13 @@
 
 namespace {
 
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) on "..." + a temporary.
 std::string Quoted(const CDbcsString& text)
 {
-    return "\"" + ShowText(text.GetBuffer()) + "\"";
+    std::string quoted = "\"";
+    quoted += ShowText(text.GetBuffer());
+    quoted += '"';
+    return quoted;
 }
 
 }  // namespace

@@ -54,7 +54,14 @@ std::string Suggestion(const std::string& upper)
     return best != NULL ? std::string(" (did you mean ") + best + "?)" : "";
 }
 
-std::string Quote(const CDbcsString& text) { return "\"" + ShowText(text.GetBuffer()) + "\""; }
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) on "..." + a temporary.
+std::string Quote(const CDbcsString& text)
+{
+    std::string quoted = "\"";
+    quoted += ShowText(text.GetBuffer());
+    quoted += '"';
+    return quoted;
+}
 
 struct KeywordSlots {
     const char* keyword;
