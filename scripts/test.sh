@@ -32,3 +32,6 @@ cmake --build --preset mingw-x86_64
 
 echo "== Windows program under Wine"
 scripts/e2e-wine.sh build/mingw-x86_64 build/mingw-i686
+
+echo "== zevcheck, the Windows console build under Wine"
+scripts/zevcheck-wine.sh build/mingw-x86_64 build/linux

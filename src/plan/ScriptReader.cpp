@@ -2,12 +2,12 @@
 // registry at once whether each target program is installed and where.
 #include <vector>
 
-#include "plan/SplitArguments.h"
+#include "plan/ScriptCommand.h"
+#include "plan/ScriptLineReader.h"
 #include "ui/UpdaterDlg.h"
 
 namespace {
 
-const int kLineBufferSize = 1024;
 const int kPathBufferSize = 1024;
 const char kScriptName[] = "UPDATE";
 const char kInstallValue[] = "ExecuteProgram";
@@ -36,79 +36,34 @@ void CUpdaterDlg::LoadScript()
         ::ExitProcess(0);
     }
 
-    char buffer[kLineBufferSize];
+    // First pass: count the lines, so the array is allocated once.
+    ScriptLine line;
     int expected = 0;
-    while (fgets(buffer, kLineBufferSize, file) != NULL)
+    while (ReadScriptLine(file, &line))
         expected++;
     fseek(file, 0, SEEK_SET);
 
     // The file may have changed between the passes: the second pass is what
-    // gets used, so the array grows if it delivers more pieces than counted.
+    // gets used, so the array grows if it delivers more lines than counted.
+    // A line the reader ignores (a NUL, or too long for its buffer) is not
+    // passed on at all.
     std::vector<CDbcsString> lines;
     lines.reserve(expected);
-    while (fgets(buffer, kLineBufferSize, file) != NULL) {
-        lines.emplace_back(buffer);
-        CDbcsString& line = lines.back();
-        int chars = line.GetCharCount();
-        if (line.GetAt(chars - 1).IsCode(10))
-            line = line.Left(chars - 1);
+    while (ReadScriptLine(file, &line)) {
+        if (!line.IsIgnored())
+            lines.push_back(line.m_text);
     }
     fclose(file);
 
-    for (const CDbcsString& line : lines)
-        AddScriptLine(line);
+    for (const CDbcsString& text : lines)
+        AddScriptLine(text);
 }
 
 void CUpdaterDlg::AddScriptLine(const CDbcsString& line)
 {
-    int p = line.Find(" ", 0);
-    CDbcsString keyword = line.Left(p);
-    CDbcsString argumentText = line.Right(line.GetCharCount() - p - 1);
-    keyword.MakeUpper();
-
-    int slots = 0;
-    std::unique_ptr<CDbcsString[]> args = SplitArguments(argumentText, &slots);
-    // A line with fewer arguments than its keyword reads gets empty ones.
-    const CDbcsString empty;
-    auto arg = [&](int k) -> const CDbcsString& { return k <= slots ? args[k - 1] : empty; };
-
-    if (keyword == "REG") {
-        m_targets.AddTail(new TargetEntry);
-        TargetEntry& target = m_targets.ElementAt(m_targets.GetCount() - 1);
-        target.m_regKey = arg(1);
-        target.m_name = arg(2);
-        target.m_description = arg(3);
-        DetectInstall(target);
-        return;
-    }
-
-    if (m_targets.GetCount() < 1)
-        return;
-    TargetEntry& target = m_targets.ElementAt(m_targets.GetCount() - 1);
-
-    int kind;
-    int filled;
-    if (keyword == "RM") {
-        kind = OP_RM;
-        filled = 1;
-    } else if (keyword == "CP") {
-        kind = OP_CP;
-        filled = 2;
-    } else if (keyword == "MKDIR") {
-        kind = OP_MKDIR;
-        filled = 1;
-    } else if (keyword == "SHORTCUT") {
-        kind = OP_SHORTCUT;
-        filled = 3;
-    } else {
-        return;
-    }
-
-    target.m_operations.AddTail(new UpdateOperation);
-    UpdateOperation& operation = target.m_operations.ElementAt(target.m_operations.GetCount() - 1);
-    operation.m_kind = kind;
-    for (int k = 1; k <= filled; k++)
-        operation.m_args[k - 1] = arg(k);
+    TargetEntry* target = AddLineToPlan(m_targets, line);
+    if (target != NULL)
+        DetectInstall(*target);
 }
 
 void CUpdaterDlg::DetectInstall(TargetEntry& target)

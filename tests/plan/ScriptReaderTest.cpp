@@ -161,8 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"0x1A ends the script", kReg + "RM a\n\x1aRM b\n", {{"Software\\T", "T", "", {{OP_RM, "a", "", ""}}}}},
         LineCase{"0x1A inside a line", kReg + "RM a\x1a b\nRM c\n",
                  {{"Software\\T", "T", "", {{OP_RM, "a", "", ""}}}}},
-        LineCase{"NUL ends a line's text", kReg + std::string("RM a\0 b c\nRM d\n", 15),
-                 {{"Software\\T", "T", "", {{OP_RM, "a", "", ""}, {OP_RM, "d", "", ""}}}}}),
+        LineCase{"a line holding a NUL is ignored", kReg + std::string("RM a\0 b c\nRM d\n", 15),
+                 {{"Software\\T", "T", "", {{OP_RM, "d", "", ""}}}}},
+        LineCase{"a NUL ignores a REG line too", std::string("REG K\0 x\nRM a\n", 13), {}},
+        LineCase{"a NUL at the very start", kReg + std::string("\0RM a\nRM b\n", 12),
+                 {{"Software\\T", "T", "", {{OP_RM, "b", "", ""}}}}}),
     [](const ::testing::TestParamInfo<LineCase>& info) {
         std::string name;
         for (const char* p = info.param.title; *p; ++p)
@@ -170,38 +173,67 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// Lines are read in pieces of at most 1023 bytes: a longer line becomes two.
-TEST_F(ScriptReader, LongLinesSplitAt1023Bytes)
+// Lines are read in pieces of at most 1023 bytes. A longer line is never run,
+// neither its first piece nor the rest: cut, it would be a different command.
+struct LongCase {
+    const char* title;
+    std::string line;  // without its line end
+    const char* end;   // the line end after it
+    bool runs;         // read as one RM line (else ignored)
+};
+
+class LongLines : public ScriptReader, public ::testing::WithParamInterface<LongCase> {};
+
+TEST_P(LongLines, RunWholeOrNotAtAll)
 {
-    std::string first(1023 - 3, 'a');   // "RM " + 1020 letters = 1023 bytes
-    std::string rest(477 - 3, 'b');     // the next piece: "RM " + 474 letters
-    WriteScript(kReg + "RM " + first + "RM " + rest + "\n");
+    const LongCase& c = GetParam();
+    WriteScript(kReg + c.line + c.end + "RM z\n");
     auto dlg = LoadedDialog();
-    ExpectPlan(*dlg, {{"Software\\T", "T", "", {{OP_RM, first, "", ""}, {OP_RM, rest, "", ""}}}});
+    std::vector<ExpectedOperation> ops;
+    if (c.runs)
+        ops.push_back({OP_RM, c.line.substr(3), "", ""});
+    ops.push_back({OP_RM, "z", "", ""});
+    ExpectPlan(*dlg, {{"Software\\T", "T", "", ops}});
 }
 
-TEST_F(ScriptReader, LineOfExactly1023BytesIsFollowedByAnEmptyLine)
+std::string RmLine(int bytes, char fill = 'a') { return "RM " + std::string(bytes - 3, fill); }
+// A line that holds more commands after its first piece.
+std::string WithTail(int firstPiece, const std::string& tail) { return RmLine(firstPiece) + tail; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, LongLines,
+    ::testing::Values(
+        LongCase{"1022 bytes", RmLine(1022), "\n", true},
+        LongCase{"exactly 1023 bytes fits", RmLine(1023), "\n", true},
+        LongCase{"exactly 1023 bytes before CR LF", RmLine(1023), "\r\n", true},
+        LongCase{"1024 bytes", RmLine(1024), "\n", false},
+        LongCase{"tail command after 1023 bytes", WithTail(1023, "RM bbbb"), "\n", false},
+        LongCase{"three pieces", WithTail(1023, RmLine(1023, 'b') + "RM c"), "\r\n", false},
+        LongCase{"1024 bytes ending in a lone lead byte", RmLine(1023) + "\x83", "\n", false}),
+    [](const ::testing::TestParamInfo<LongCase>& info) {
+        std::string name;
+        for (const char* p = info.param.title; *p; ++p)
+            name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST_F(ScriptReader, LineOf1023BytesAtTheEndWithoutLineEndRuns)
 {
-    std::string arg(1023 - 3, 'a');
-    WriteScript(kReg + "RM " + arg + "\r\nRM z\r\n");
+    std::string line = RmLine(1023);
+    WriteScript(kReg + line);
     auto dlg = LoadedDialog();
-    ExpectPlan(*dlg, {{"Software\\T", "T", "", {{OP_RM, arg, "", ""}, {OP_RM, "z", "", ""}}}});
+    ExpectPlan(*dlg, {{"Software\\T", "T", "", {{OP_RM, line.substr(3), "", ""}}}});
 }
 
-// Pieces are bytes, so a piece boundary can fall inside a double-byte
-// character: the line then ends in a lone lead byte, which must neither crash
-// nor read past the piece; the trail byte starts the next piece.
+// A long line cut inside a double-byte character: nothing of it runs, and
+// the trail byte that would start the next piece is not read as a line.
 TEST_F(ScriptReader, PieceBoundaryInsideADoubleByteCharacterIsSafe)
 {
     std::string arg(1023 - 3 - 1, 'a');
     std::string so = Sjis("ソ");
     WriteScript(kReg + "RM " + arg + so + "\nRM z\n");
     auto dlg = LoadedDialog();
-    TargetEntry& t = dlg->Targets().ElementAt(0);
-    ASSERT_EQ(t.m_operations.GetCount(), 2);
-    EXPECT_EQ(std::string(t.m_operations.ElementAt(0).m_args[0].GetBuffer()), arg + so.substr(0, 1));
-    EXPECT_EQ(t.m_operations.ElementAt(1).m_kind, OP_RM);  // the piece "\x5c" has no keyword
-    EXPECT_EQ(std::string(t.m_operations.ElementAt(1).m_args[0].GetBuffer()), "z");
+    ExpectPlan(*dlg, {{"Software\\T", "T", "", {{OP_RM, "z", "", ""}}}});
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs the Windows console build of zevcheck under Wine on the bundled sample
+# and on a script with mistakes, and compares what it prints and its exit
+# status with the Linux build's: both are the same checker.
+#
+#   scripts/zevcheck-wine.sh [WINDOWS_BUILD [LINUX_BUILD]]
+#
+# Defaults: build/mingw-x86_64 and build/linux. The Wine prefix is a
+# temporary folder of its own, removed afterwards (kept with ZEV_KEEP=1).
+# Exit status 0 when every comparison held.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+WIN_BUILD=$(cd "${1:-$ROOT/build/mingw-x86_64}" && pwd)
+LINUX_BUILD=$(cd "${2:-$ROOT/build/linux}" && pwd)
+EXE=$WIN_BUILD/src/check/zevcheck.exe
+NATIVE=$LINUX_BUILD/src/check/zevcheck
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+for f in "$EXE" "$NATIVE" "$WINE" "$WINESERVER"; do
+    [ -x "$f" ] || [ -f "$f" ] || { echo "zevcheck-wine: missing $f" >&2; exit 1; }
+done
+
+TMP=$(mktemp -d /tmp/zevcheck-wine.XXXXXX)
+export WINEPREFIX=$TMP/prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+cleanup() {
+    "$WINESERVER" -k > /dev/null 2>&1 || true
+    [ "${ZEV_KEEP:-0}" = 1 ] || rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+"$WINE" wineboot --init > "$TMP/wineboot.log" 2>&1 || { cat "$TMP/wineboot.log"; exit 1; }
+
+FAILED=0
+# compare NAME FOLDER ARGS...: the same output (stdout) and status from both
+# builds, run in FOLDER so that both name the script UPDATE.
+compare() {
+    local name=$1 dir=$2
+    shift 2
+    local native_status=0 wine_status=0
+    (cd "$dir" && "$NATIVE" "$@") > "$TMP/native.txt" || native_status=$?
+    (cd "$dir" && "$WINE" "$EXE" "$@") > "$TMP/wine.raw" || wine_status=$?
+    tr -d '\r' < "$TMP/wine.raw" > "$TMP/wine.txt"
+    if [ "$native_status" = "$wine_status" ] && cmp -s "$TMP/native.txt" "$TMP/wine.txt"; then
+        echo "zevcheck-wine: $name: ok (exit $wine_status)"
+    else
+        echo "zevcheck-wine: $name: FAIL (exit $native_status on Linux, $wine_status under Wine)"
+        diff "$TMP/native.txt" "$TMP/wine.txt" || true
+        FAILED=1
+    fi
+}
+
+compare "sample" "$ROOT/samples/phototools" --explain
+
+# A script with mistakes, beside one CP source.
+mkdir -p "$TMP/mistakes/files"
+echo app > "$TMP/mistakes/files/app.exe"
+printf '%s\r\n' 'RM old.txt' 'REG Software\Zev\App "アプリ" "説明"' 'COPY files\app.exe ""' \
+    'CP files\missing.dll ""' 'SHORTCUT app.exe "" "アプリ: 新"' | iconv -f UTF-8 -t CP932 > "$TMP/mistakes/UPDATE"
+compare "mistakes" "$TMP/mistakes" --explain
+
+exit $FAILED

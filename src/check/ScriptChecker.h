@@ -1,0 +1,71 @@
+// Checks an UPDATE script for the person who writes it: every line the
+// updater will ignore or trip on. Lines are read and taken apart by the
+// updater's own reader (ReadScriptLine, SplitScriptLine, SplitArguments,
+// AddLineToPlan), so the checker cannot read a line differently.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "check/Finding.h"
+#include "plan/TargetEntry.h"
+
+// Path lengths assumed when the author names no real folder: an install
+// folder such as "C:\Program Files (x86)\Vendor Name\Product Name 2\" and the
+// Start-menu Programs folder of a user with a 20-character name.
+constexpr int kAssumedInstallDirBytes = 64;
+constexpr int kAssumedProgramsDirBytes = 90;
+// The longest path Windows takes: MAX_PATH (260) less the terminator.
+constexpr int kLongestPath = 259;
+
+struct CheckOptions
+{
+    std::string m_scriptPath;  // the UPDATE file, as a Windows path (code page 932)
+    std::string m_updaterDir;  // its folder, with the trailing backslash: CP sources
+    int m_installDirBytes = kAssumedInstallDirBytes;
+    bool m_installDirGiven = false;  // the length is a real folder's, not assumed
+};
+
+struct CheckSummary
+{
+    long long m_lines = 0;
+    long long m_targets = 0;
+    long long m_operations[4] = {0, 0, 0, 0};  // by OP_ kind
+    long long m_errors = 0;
+    long long m_warnings = 0;
+};
+
+class CScriptChecker
+{
+public:
+    CScriptChecker(const CheckOptions& options, CCheckReport& report);
+
+    // Checks the script. False when it cannot be opened (nothing reported).
+    bool Run();
+    const CheckSummary& Summary() const { return m_summary; }
+
+private:
+    // The file as bytes: what the updater's text-mode reading hides.
+    void ScanBytes(FILE* file);
+    // One line as the updater reads it.
+    // One line as the updater reads it; for a CP line, the files its source
+    // pattern matches (else -1).
+    int CheckLine(long long number, const CDbcsString& text);
+    int CheckArguments(long long number, const CDbcsString& keyword, const CDbcsString& argumentText);
+    void CheckPath(long long number, const char* what, const CDbcsString& path, bool inUpdaterDir);
+    void CheckLength(long long number, const char* what, long long bytes);
+    void CheckShortcutName(long long number, const CDbcsString& name);
+    int CheckSource(long long number, const CDbcsString& pattern, int* longestName);
+    void FollowPlan(long long number, const CDbcsString& text, int matches);
+    void Report(long long line, Severity severity, const char* id, const std::string& message);
+
+    CheckOptions m_options;
+    CCheckReport& m_report;
+    CheckSummary m_summary;
+    // The target the next operation goes to, without its operations: the
+    // plan is followed line by line so memory stays bounded.
+    bool m_crOnly = false;     // no LF, but CRs between lines
+    bool m_looksUtf8 = false;
+    bool m_haveTarget = false;
+    TargetEntry m_target;
+};
