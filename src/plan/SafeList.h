@@ -1,6 +1,11 @@
 // A singly linked list of owned elements whose lookup never fails: any index
 // that names no element yields a default element kept inside the list, so
 // callers walk it by index and never test what they get back.
+//
+// Callers walk it by index in order, and append while reading the newest
+// element: the list keeps its tail and the last node it looked up, so that
+// AddTail, ElementAt(GetCount() - 1) and ElementAt(i + 1) after ElementAt(i)
+// take constant time, and a whole walk by index is linear.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +14,7 @@ template <class E>
 class CSafeList
 {
 public:
-    CSafeList() : m_count(0), m_head(nullptr), m_default() {}
+    CSafeList() : m_count(0), m_head(nullptr), m_default(), m_tail(nullptr), m_cursor(nullptr), m_cursorIndex(0) {}
 
     ~CSafeList()
     {
@@ -22,6 +27,8 @@ public:
         }
         m_count = 0;
         m_head = nullptr;
+        m_tail = nullptr;
+        m_cursor = nullptr;
     }
 
     CSafeList(const CSafeList&) = delete;
@@ -34,14 +41,11 @@ public:
         CSafeListNode* node = new CSafeListNode;
         node->m_element = nullptr;
         node->m_next = nullptr;
-        if (m_head == nullptr) {
+        if (m_head == nullptr)
             m_head = node;
-        } else {
-            CSafeListNode* tail = m_head;
-            while (tail->m_next != nullptr)
-                tail = tail->m_next;
-            tail->m_next = node;
-        }
+        else
+            m_tail->m_next = node;
+        m_tail = node;
         node->m_element = element;
         m_count++;
     }
@@ -62,10 +66,25 @@ private:
     {
         if (index < 0 || index >= m_count)
             return m_default;
-        const CSafeListNode* node = m_head;
-        for (int i = 0; i < index && node != nullptr; i++)
-            node = node->m_next;
-        if (node == nullptr || node->m_element == nullptr)
+        const CSafeListNode* node;
+        if (index == m_count - 1) {
+            node = m_tail;
+        } else {
+            // Walk on from the last lookup when it lies at or before index.
+            int i = 0;
+            node = m_head;
+            if (m_cursor != nullptr && m_cursorIndex <= index) {
+                i = m_cursorIndex;
+                node = m_cursor;
+            }
+            for (; i < index && node != nullptr; i++)
+                node = node->m_next;
+        }
+        if (node == nullptr)
+            return m_default;
+        m_cursor = node;
+        m_cursorIndex = index;
+        if (node->m_element == nullptr)
             return m_default;
         return *node->m_element;
     }
@@ -73,4 +92,7 @@ private:
     int32_t m_count;
     CSafeListNode* m_head;
     E m_default;
+    CSafeListNode* m_tail;                // the last node; null while empty
+    mutable const CSafeListNode* m_cursor;  // the node of the last lookup, or null
+    mutable int32_t m_cursorIndex;         // its index
 };

@@ -1,7 +1,9 @@
 #include "text/DbcsString.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 
 // Every walk below steps by DbcsCharSize, which treats a lead byte right
 // before the terminator as a one-byte character: such a lone lead byte is
@@ -45,7 +47,8 @@ bool MatchesAt(const char* text, const char* sub)
 // A new value holding at most maxChars characters from text.
 CDbcsString CopyChars(const char* text, int maxChars)
 {
-    char* block = new char[DbcsByteLength(text) + 1];
+    // Only the bytes that are copied are measured.
+    char* block = new char[SkipChars(text, maxChars) - text + 1];
     DbcsCopy(block, text, maxChars);
     CDbcsString result(block);
     delete[] block;
@@ -74,17 +77,17 @@ void DbcsCopy(char* dest, const char* src, int maxChars)
     *dest = 0;
 }
 
-CDbcsString::CDbcsString() : m_buffer(nullptr), m_size(0)
+CDbcsString::CDbcsString() : m_buffer(nullptr), m_size(0), m_capacity(0)
 {
     Assign("");
 }
 
-CDbcsString::CDbcsString(const char* text) : m_buffer(nullptr), m_size(0)
+CDbcsString::CDbcsString(const char* text) : m_buffer(nullptr), m_size(0), m_capacity(0)
 {
     Assign(text);
 }
 
-CDbcsString::CDbcsString(const CDbcsString& other) : m_buffer(nullptr), m_size(0)
+CDbcsString::CDbcsString(const CDbcsString& other) : m_buffer(nullptr), m_size(0), m_capacity(0)
 {
     Assign(other.m_buffer);
 }
@@ -94,25 +97,55 @@ CDbcsString::~CDbcsString()
     delete[] m_buffer;
     m_buffer = nullptr;
     m_size = 0;
+    m_capacity = 0;
 }
 
 void CDbcsString::Assign(const char* text)
 {
-    // The old block is freed before the new one is made, so text that lies
-    // inside it is first copied aside.
-    char* aside = nullptr;
+    int size = DbcsByteLength(text) + 1;
     std::less<const char*> before;
     if (m_buffer != nullptr && !before(text, m_buffer) && before(text, m_buffer + m_size)) {
-        int bytes = DbcsByteLength(text) + 1;
-        aside = new char[bytes];
-        std::memcpy(aside, text, bytes);
-        text = aside;
+        // Text from our own block: it only moves towards the start.
+        std::memmove(m_buffer, text, size);
+        m_size = size;
+        return;
     }
-    delete[] m_buffer;
-    m_size = DbcsByteLength(text) + 1;
-    m_buffer = new char[m_size];
-    std::memcpy(m_buffer, text, m_size);
-    delete[] aside;
+    if (size > m_capacity) {
+        // Exactly what is needed: most values are never appended to.
+        delete[] m_buffer;
+        m_buffer = new char[size];
+        m_capacity = size;
+    }
+    std::memcpy(m_buffer, text, size);
+    m_size = size;
+}
+
+void CDbcsString::Append(const char* text, int length)
+{
+    if (length == 0)
+        return;
+    int64_t needed = static_cast<int64_t>(m_size) + length;
+    if (needed > INT32_MAX)
+        throw std::bad_alloc();
+    if (needed > m_capacity) {
+        // Doubling keeps a run of appends linear in the final length.
+        int64_t capacity = std::max<int64_t>(needed, std::min<int64_t>(2 * static_cast<int64_t>(m_capacity), INT32_MAX));
+        char* block = new char[capacity];
+        std::memcpy(block, m_buffer, m_size);
+        // text may lie in the old block (appending to itself): copy it
+        // before that block is freed.
+        std::less<const char*> before;
+        if (!before(text, m_buffer) && before(text, m_buffer + m_size))
+            text = block + (text - m_buffer);
+        delete[] m_buffer;
+        m_buffer = block;
+        m_capacity = static_cast<int32_t>(capacity);
+    }
+    // memmove: the source may overlap the bytes being written (self-append
+    // writes past the old terminator while reading from the start).
+    std::memmove(m_buffer + m_size - 1, text, length);
+    m_size = static_cast<int32_t>(needed);
+    m_buffer[m_size - 1] = 0;
 }
 
 CDbcsString& CDbcsString::operator=(const CDbcsString& other)
@@ -125,11 +158,6 @@ CDbcsString& CDbcsString::operator=(const char* text)
 {
     Assign(text);
     return *this;
-}
-
-int CDbcsString::GetLength() const
-{
-    return DbcsByteLength(m_buffer);
 }
 
 int CDbcsString::GetCharCount() const
@@ -180,7 +208,8 @@ bool CDbcsString::operator==(const CDbcsString& other) const
 
 bool CDbcsString::operator==(const char* text) const
 {
-    return *this == CDbcsString(text);
+    int length = GetLength();
+    return DbcsByteLength(text) == length && std::memcmp(m_buffer, text, length) == 0;
 }
 
 CDbcsString CDbcsString::Left(int count) const
@@ -235,20 +264,14 @@ int CDbcsString::MakeUpper()
 
 CDbcsString& CDbcsString::operator+=(const CDbcsString& other)
 {
-    int length = GetLength();
-    int otherLength = other.GetLength();
-    char* joined = new char[length + otherLength + 1];
-    std::memcpy(joined, m_buffer, length);
-    std::memcpy(joined + length, other.m_buffer, otherLength);
-    joined[length + otherLength] = 0;
-    Assign(joined);
-    delete[] joined;
+    Append(other.m_buffer, other.GetLength());
     return *this;
 }
 
 CDbcsString& CDbcsString::operator+=(const char* text)
 {
-    return *this += CDbcsString(text);
+    Append(text, DbcsByteLength(text));
+    return *this;
 }
 
 CDbcsString operator+(CDbcsString left, CDbcsString right)

@@ -1,8 +1,10 @@
 // An owned Shift-JIS byte string whose indices, counts and searches are in
 // characters (a double-byte character counts as one).
 //
-// Plain value semantics: every copy, assignment, append and extraction
-// allocates a block of its own; nothing is shared. Operations never fail:
+// Plain value semantics: every value owns its block; nothing is shared. The
+// byte length is kept, and appends grow the block geometrically, so that a
+// long log built by many appends costs time in proportion to its length.
+// Operations never fail:
 // counts are clamped, searches return -1, GetAt past the end gives code 0.
 // Running out of memory is not handled: new throws std::bad_alloc, nothing
 // catches it, and the program terminates.
@@ -27,7 +29,7 @@ public:
 
     // The bytes, NUL-terminated; valid until this value next changes.
     const char* GetBuffer() const { return m_buffer; }
-    int GetLength() const;
+    int GetLength() const { return m_size - 1; }
     int GetCharCount() const;
     CDbcsChar GetAt(int index) const;
     // Character index of the first sub at or after character start, counted
@@ -51,8 +53,12 @@ public:
     CDbcsString& operator+=(const char* text);
 
 private:
+    // Appends length bytes from text, which may lie inside this value's block.
+    void Append(const char* text, int length);
+
     char* m_buffer;
-    int32_t m_size;
+    int32_t m_size;      // bytes in use: the text's byte length + 1
+    int32_t m_capacity;  // bytes in the block, at least m_size
 };
 
 CDbcsString operator+(CDbcsString left, CDbcsString right);

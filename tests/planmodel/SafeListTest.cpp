@@ -156,3 +156,38 @@ TEST_F(SafeListOwnership, NullElementReadsAsDefault)
 }
 
 }  // namespace
+
+// The list remembers its tail and its last lookup; any order of lookups and
+// appends must still give the element at the index asked for.
+TEST(SafeList, LookupsInAnyOrderAmongAppends)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> steps;  // >= 0: ElementAt(step); -1: AddTail of a new element
+    };
+    const Case cases[] = {
+        {"forward walk", {-1, -1, -1, -1, 0, 1, 2, 3}},
+        {"backward walk", {-1, -1, -1, -1, 3, 2, 1, 0}},
+        {"repeat and skip", {-1, -1, -1, -1, -1, 1, 1, 4, 0, 3, 3, 2}},
+        {"newest while building", {-1, 0, -1, 1, -1, 2, 0, -1, 3, 1}},
+        {"past the end between appends", {-1, 1, -1, 1, 5, 0, -1, 2, 7, 2}},
+        {"second walk after first", {-1, -1, -1, 0, 1, 2, 0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        CSafeList<UpdateOperation> list;
+        std::vector<UpdateOperation*> model;
+        for (int step : c.steps) {
+            if (step < 0) {
+                model.push_back(new UpdateOperation);
+                list.AddTail(model.back());
+                continue;
+            }
+            const UpdateOperation* expected =
+                step < static_cast<int>(model.size()) ? model[static_cast<size_t>(step)] : &list.ElementAt(-1);
+            EXPECT_EQ(&list.ElementAt(step), expected) << c.name << ", index " << step;
+            const CSafeList<UpdateOperation>& constList = list;
+            EXPECT_EQ(&constList.ElementAt(step), expected) << c.name << ", const, index " << step;
+        }
+        EXPECT_EQ(list.GetCount(), static_cast<int>(model.size())) << c.name;
+    }
+}

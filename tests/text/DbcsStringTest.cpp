@@ -347,3 +347,60 @@ INSTANTIATE_TEST_SUITE_P(Texts, DbcsStringEqual, ::testing::Values(
     EqualCase{"a\x82", "a\x82", true}));
 
 }  // namespace
+
+// Appends grow the block ahead of need; every value still holds exactly its
+// bytes, including after appending its own text and after reassigning from
+// its own bytes once the block is larger than the text.
+TEST(DbcsString, ManyAppendsKeepEveryByte)
+{
+    CDbcsString text;
+    std::string expected;
+    const char* pieces[] = {"\x82\xa0", "a", "", "\x83\x5c\\", "line\r\n", "\x81"};
+    for (int i = 0; i < 2000; i++) {
+        const char* piece = pieces[i % 6];
+        if (i % 97 == 0) {
+            text += text;  // doubling from the value itself
+            expected += expected;
+        } else if (i % 89 == 0) {
+            text += CDbcsString(piece);
+            expected += piece;
+        } else {
+            text += piece;
+            expected += piece;
+        }
+        if (expected.size() > 100000) {
+            text = text.GetBuffer() + 50000;  // from its own bytes
+            expected.erase(0, 50000);
+        }
+        ASSERT_EQ(text.GetLength(), static_cast<int>(expected.size())) << "step " << i;
+    }
+    EXPECT_EQ(std::string(text.GetBuffer()), expected);
+    EXPECT_TRUE(text == expected.c_str());
+    EXPECT_FALSE(text == (expected + "x").c_str());
+}
+
+TEST(DbcsString, AppendOfOwnTailWhileGrowing)
+{
+    // The appended bytes lie inside the block that the append replaces.
+    CDbcsString text("abc");
+    for (int i = 0; i < 12; i++)
+        text += text.GetBuffer() + text.GetLength() - 3;
+    std::string expected;
+    for (int i = 0; i < 13; i++)
+        expected += "abc";
+    EXPECT_EQ(std::string(text.GetBuffer()), expected);
+}
+
+TEST(DbcsString, ShorterAssignmentAfterGrowthCutsLength)
+{
+    CDbcsString text;
+    for (int i = 0; i < 100; i++)
+        text += "0123456789";
+    text = "ab";
+    EXPECT_EQ(text.GetLength(), 2);
+    EXPECT_EQ(text.GetCharCount(), 2);
+    EXPECT_TRUE(text == "ab");
+    text += "c";
+    EXPECT_EQ(std::string(text.GetBuffer()), "abc");
+    EXPECT_TRUE(text.Right(2) == "bc");
+}
