@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -141,6 +142,42 @@ TEST_F(Program, ExitsWithOneWhenTheLastRunFailed)
     EXPECT_NE(o.out.find("\"アップデートに失敗しました。\""), std::string::npos) << o.out;
     EXPECT_EQ(o.status, 1) << o.err;
 }
+
+// A user.reg the program cannot read: the dialog shows what it shows for a
+// missing entry, stderr says which file and line is at fault, and the file
+// stays byte for byte as the person left it.
+struct BrokenHive {
+    const char* label;
+    const char* text;  // after the REGEDIT4 line
+    int line;
+};
+
+class BrokenHiveProgram : public Program, public ::testing::WithParamInterface<BrokenHive> {};
+
+TEST_P(BrokenHiveProgram, SaysWhereOnStderrAndLeavesTheFile)
+{
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nREG Software\\Zev\\B B \"\"\r\n");
+    WriteUserReg(GetParam().text);
+    const std::string before = ReadFile(prefix_ + "/user.reg");
+
+    Outcome o = RunProgram("dump\nclick 2\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\"× A\\r\\n\\r\\n× B\\r\\n\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"アップデート対象ソフトがインストールされていません。\""), std::string::npos) << o.out;
+    std::string where = prefix_ + "/user.reg:" + std::to_string(GetParam().line) + ":";
+    EXPECT_NE(o.err.find(where), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << "said once: " << o.err;
+    EXPECT_EQ(ReadFile(prefix_ + "/user.reg"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenHiveProgram,
+    ::testing::Values(
+        BrokenHive{"ValueWithoutKey", "\"ExecuteProgram\"=\"C:\\\\A\\\\a.exe\"\n", 3},
+        BrokenHive{"UnclosedString",
+                   "[HKEY_CURRENT_USER\\Software\\Zev\\A]\n\n\n\"ExecuteProgram\"=\"C:\\\\A\n", 6},
+        BrokenHive{"OtherRoot", "[HKEY_LOCAL_MACHINE\\Software\\Zev\\A]\n", 3}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Program, RefusesToRunOutsideATerminal)
 {

@@ -114,6 +114,7 @@ TEST_F(RegistryTest, EmptyOrMissingFileIsAnEmptyHive) {
 struct CorruptCase {
     const char* label;
     const char* text;
+    size_t line;  // the line a person has to mend
 };
 
 class CorruptHive : public RegistryTest, public ::testing::WithParamInterface<CorruptCase> {};
@@ -133,27 +134,32 @@ TEST_P(CorruptHive, FailsEveryCallAndIsNeverOverwritten) {
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Kept"), ERROR_REGISTRY_CORRUPT);
     EXPECT_EQ(Query(HKEY_CURRENT_USER, "v").result, ERROR_REGISTRY_CORRUPT);
     EXPECT_EQ(HiveText(), text);
+
+    zev::posix::RegKeyNode root;
+    size_t line = 0;
+    EXPECT_FALSE(zev::posix::ParseHive(text, &root, &line));
+    EXPECT_EQ(line, GetParam().line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CorruptHive,
     ::testing::Values(
-        CorruptCase{"NoHeader", "[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=\"x\"\n"},
+        CorruptCase{"NoHeader", "[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=\"x\"\n", 1},
         CorruptCase{"UnicodeExport",
-                    "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Kept]\n"},
-        CorruptCase{"ValueBeforeKey", "REGEDIT4\n\"v\"=\"x\"\n[HKEY_CURRENT_USER\\Software\\Kept]\n"},
-        CorruptCase{"UnterminatedString", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=\"C:\\\n"},
-        CorruptCase{"BadHexByte", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=hex:01,zz\n"},
-        CorruptCase{"HexByteTooWide", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=hex:100\n"},
-        CorruptCase{"DwordTooWide", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=dword:123456789\n"},
-        CorruptCase{"OtherRoot", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Kept]\n"},
-        CorruptCase{"KeyDeletion", "REGEDIT4\n[-HKEY_CURRENT_USER\\Software\\Kept]\n"},
-        CorruptCase{"ValueDeletion", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=-\n"},
-        CorruptCase{"UnknownType", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=str(2):\"x\"\n"},
-        CorruptCase{"EmptyKeyName", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\\\Kept]\n"},
-        CorruptCase{"UnclosedHeader", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept\n"},
-        CorruptCase{"StrayText", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\nv=x\n"},
-        CorruptCase{"TextAfterString", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=\"x\" y\n"}),
+                    "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Kept]\n", 1},
+        CorruptCase{"ValueBeforeKey", "REGEDIT4\n\"v\"=\"x\"\n[HKEY_CURRENT_USER\\Software\\Kept]\n", 2},
+        CorruptCase{"UnterminatedString", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=\"C:\\\n", 3},
+        CorruptCase{"BadHexByte", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=hex:01,zz\n", 3},
+        CorruptCase{"HexByteTooWide", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=hex:100\n", 3},
+        CorruptCase{"DwordTooWide", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=dword:123456789\n", 3},
+        CorruptCase{"OtherRoot", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Kept]\n", 2},
+        CorruptCase{"KeyDeletion", "REGEDIT4\n[-HKEY_CURRENT_USER\\Software\\Kept]\n", 2},
+        CorruptCase{"ValueDeletion", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=-\n", 3},
+        CorruptCase{"UnknownType", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=str(2):\"x\"\n", 3},
+        CorruptCase{"EmptyKeyName", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\\\Kept]\n", 2},
+        CorruptCase{"UnclosedHeader", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept\n", 2},
+        CorruptCase{"StrayText", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\nv=x\n", 3},
+        CorruptCase{"TextAfterString", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"v\"=\"x\" y\n", 3}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

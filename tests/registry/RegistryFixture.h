@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "host/posix/Faults.h"
+#include "host/posix/RegistryStore.h"
 #include "host/winapi.h"
 
 #include <string>
@@ -25,7 +26,12 @@ protected:
     }
 
     std::string HiveFile() const { return prefix_ + "/user.reg"; }
-    std::string HiveText() const { return ReadFile(HiveFile()); }
+    // The file as another process would read it once this one has written
+    // the keys it created without asking whether they were new.
+    std::string HiveText() const {
+        zev::posix::FlushHive();
+        return ReadFile(HiveFile());
+    }
 
     // Creates (or opens) a key below HKEY_CURRENT_USER; fails the test when it cannot.
     HKEY Create(const std::string& subKey, DWORD* disposition = nullptr) {

@@ -108,12 +108,23 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPST
     if (result != ERROR_SUCCESS) return result;
 
     // Most calls open a key that exists: no lock, no write.
-    RegKeyNode root;
-    result = LoadHive(&root);
+    bool baseFound = false, found = false;
+    result = ReadHive([&](const RegKeyNode& root) -> LONG {
+        baseFound = FindRegKey(root, base) != nullptr;
+        found = FindRegKey(root, names) != nullptr;
+        return ERROR_SUCCESS;
+    });
     if (result != ERROR_SUCCESS) return result;
-    if (!FindRegKey(root, base)) return ERROR_KEY_DELETED;
+    if (!baseFound) return ERROR_KEY_DELETED;
     DWORD disposition = REG_OPENED_EXISTING_KEY;
-    if (!FindRegKey(root, names)) {
+    if (!found && !lpdwDisposition) {
+        // Nobody asks whether the key is new (as the updater's detection
+        // does): it goes into the file with this process's next write or at
+        // its exit, so a start that creates many keys writes once.
+        result = AddKeysLater(base, names);
+        if (result != ERROR_SUCCESS) return result;
+    } else if (!found) {
+        // Which caller created the key is only known under the lock.
         result = UpdateHive([&](RegKeyNode& current, bool* changed) -> LONG {
             RegKeyNode* key = FindRegKey(current, base);
             if (!key) return ERROR_KEY_DELETED;
@@ -146,11 +157,11 @@ LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSA
     LONG result = ResolveSubkey(hKey, lpSubKey, ERROR_FILE_NOT_FOUND, &base, &names);
     if (result != ERROR_SUCCESS) return result;
 
-    RegKeyNode root;
-    result = LoadHive(&root);
+    result = ReadHive([&](const RegKeyNode& root) -> LONG {
+        if (!FindRegKey(root, base)) return ERROR_KEY_DELETED;
+        return FindRegKey(root, names) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
     if (result != ERROR_SUCCESS) return result;
-    if (!FindRegKey(root, base)) return ERROR_KEY_DELETED;
-    if (!FindRegKey(root, names)) return ERROR_FILE_NOT_FOUND;
     *phkResult = NewHandle(std::move(names), samDesired);
     return ERROR_SUCCESS;
 }
@@ -166,23 +177,26 @@ LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, 
     LONG result = ResolveValue(hKey, KEY_QUERY_VALUE, lpValueName, ERROR_FILE_NOT_FOUND, &names, &valueName);
     if (result != ERROR_SUCCESS) return result;
 
-    RegKeyNode root;
-    result = LoadHive(&root);
+    RegValue value;
+    result = ReadHive([&](const RegKeyNode& root) -> LONG {
+        RegKeyNode* key = FindRegKey(root, names);
+        if (!key) return ERROR_KEY_DELETED;
+        const RegValue* found = key->FindValue(valueName);
+        if (!found) return ERROR_FILE_NOT_FOUND;
+        value = *found;
+        return ERROR_SUCCESS;
+    });
     if (result != ERROR_SUCCESS) return result;
-    RegKeyNode* key = FindRegKey(root, names);
-    if (!key) return ERROR_KEY_DELETED;
-    const RegValue* value = key->FindValue(valueName);
-    if (!value) return ERROR_FILE_NOT_FOUND;
 
-    if (lpType) *lpType = value->type;
-    DWORD size = static_cast<DWORD>(value->data.size());
+    if (lpType) *lpType = value.type;
+    DWORD size = static_cast<DWORD>(value.data.size());
     if (lpData) {
         // A short buffer gets nothing: only the size it would need.
         if (*lpcbData < size) {
             *lpcbData = size;
             return ERROR_MORE_DATA;
         }
-        std::memcpy(lpData, value->data.data(), size);
+        std::memcpy(lpData, value.data.data(), size);
     }
     if (lpcbData) *lpcbData = size;
     return ERROR_SUCCESS;

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 namespace zev::posix {
 
@@ -327,8 +329,137 @@ LONG WriteHiveFile(const std::string& dir, const std::string& text) {
         fsync(dirFd);  // makes the rename durable; not every file system supports it
         close(dirFd);
     }
+    RunHook(HiveWriteStage::kReplaced);
     return ERROR_SUCCESS;
 }
+
+// ------------------------------------------------------------------ cache
+
+// Which file a parse came from. A write renames a new file into place, so
+// another process's write always shows as a new inode (and new times).
+struct FileId {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime = {0, 0}, ctime = {0, 0};
+
+    bool operator==(const FileId& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+FileId IdOf(const struct stat& st) {
+    FileId id;
+    id.exists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtime = st.st_mtim;
+    id.ctime = st.st_ctim;
+    return id;
+}
+
+struct HiveCache {
+    std::mutex mutex;
+    std::string path;        // the file `root` was read from
+    bool valid = false;
+    FileId id;
+    LONG loadResult = ERROR_SUCCESS;
+    RegKeyNode root;
+    // Keys created by AddKeysLater and not written yet; kept in `root` too,
+    // and put back whenever `root` is read again.
+    std::vector<std::vector<std::string>> pending;
+    FileId reportedCorrupt;  // the broken file already named on stderr
+    std::string corruptMessage;
+};
+
+// Never destroyed, so that the exit-time flush can still use it.
+HiveCache& Cache() {
+    static HiveCache* cache = new HiveCache;
+    return *cache;
+}
+
+void CreatePath(RegKeyNode* key, const std::vector<std::string>& names, size_t from, bool* created) {
+    for (size_t i = from; i < names.size(); ++i) {
+        RegKeyNode* sub = key->FindSubkey(names[i]);
+        if (!sub) {
+            sub = key->AddSubkey(names[i]);
+            if (created) *created = true;
+        }
+        key = sub;
+    }
+}
+
+// The stderr note is shown again when the program ends, as a terminal face
+// may have drawn over it.
+void SayCorruptAgainAtExit() {
+    HiveCache& cache = Cache();
+    if (!cache.corruptMessage.empty() && isatty(STDERR_FILENO))
+        std::fputs(cache.corruptMessage.c_str(), stderr);
+}
+
+void ReportCorrupt(HiveCache& cache, size_t line) {
+    if (cache.reportedCorrupt == cache.id) return;
+    cache.reportedCorrupt = cache.id;
+    char text[64];
+    std::snprintf(text, sizeof text, ":%zu", line);
+    cache.corruptMessage = "zevupdate: " + cache.path + text +
+                           ": cannot read this registry file; no installation is seen, and the file is left as it is\n";
+    std::fputs(cache.corruptMessage.c_str(), stderr);
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(SayCorruptAgainAtExit); });
+}
+
+// Brings `cache` up to the file at `path`. Called with the cache's mutex held.
+LONG Refresh(HiveCache& cache, const std::string& path) {
+    if (cache.path != path) {
+        // Another prefix (only tests switch): nothing of the old one applies.
+        cache.path = path;
+        cache.valid = false;
+        cache.pending.clear();
+        cache.reportedCorrupt = FileId();
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    FileId id;
+    struct stat st;
+    if (fd < 0) {
+        if (errno != ENOENT) return ERROR_CANTREAD;
+    } else if (fstat(fd, &st) != 0) {
+        close(fd);
+        return ERROR_CANTREAD;
+    } else {
+        id = IdOf(st);
+    }
+    if (cache.valid && cache.id == id) {
+        if (fd >= 0) close(fd);
+        return cache.loadResult;
+    }
+
+    cache.valid = false;
+    cache.id = id;
+    std::string text;
+    if (fd >= 0) {
+        bool ok = ReadAll(fd, &text);
+        close(fd);
+        if (!ok) return ERROR_CANTREAD;
+    }
+    size_t badLine = 0;
+    if (ParseHive(text, &cache.root, &badLine)) {
+        cache.loadResult = ERROR_SUCCESS;
+        for (const auto& names : cache.pending) CreatePath(&cache.root, names, 0, nullptr);
+    } else {
+        cache.loadResult = ERROR_REGISTRY_CORRUPT;
+        ParseHive("", &cache.root);
+        ReportCorrupt(cache, badLine);
+    }
+    cache.valid = true;
+    return cache.loadResult;
+}
+
+void FlushAtExit() { FlushHive(); }
 
 }  // namespace
 
@@ -341,21 +472,32 @@ bool RegNamesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
+namespace {
+
+std::string LowerName(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = AsciiLower(c);
+    return lower;
+}
+
+}  // namespace
+
 RegKeyNode* RegKeyNode::FindSubkey(std::string_view subkeyName) const {
-    for (const auto& sub : subkeys)
-        if (RegNamesEqual(sub->name, subkeyName)) return sub.get();
-    return nullptr;
+    auto it = subkeyIndex_.find(LowerName(subkeyName));
+    return it == subkeyIndex_.end() ? nullptr : it->second;
 }
 
 RegKeyNode* RegKeyNode::AddSubkey(std::string_view subkeyName) {
     subkeys.push_back(std::make_unique<RegKeyNode>());
     subkeys.back()->name = std::string(subkeyName);
+    subkeyIndex_[LowerName(subkeyName)] = subkeys.back().get();
     return subkeys.back().get();
 }
 
 bool RegKeyNode::RemoveSubkey(const RegKeyNode* subkey) {
     for (auto it = subkeys.begin(); it != subkeys.end(); ++it) {
         if (it->get() == subkey) {
+            subkeyIndex_.erase(LowerName(subkey->name));
             subkeys.erase(it);
             return true;
         }
@@ -417,16 +559,20 @@ RegKeyNode* FindRegKey(const RegKeyNode& root, const std::vector<std::string>& n
 
 // ------------------------------------------------------------------ text
 
-bool ParseHive(std::string_view text, RegKeyNode* root) {
-    root->values.clear();
-    root->subkeys.clear();
+bool ParseHive(std::string_view text, RegKeyNode* root, size_t* badLine) {
+    *root = RegKeyNode();
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
     std::vector<std::string_view> lines = SplitLines(text);
     bool sawHeader = false;
     RegKeyNode* key = nullptr;
     size_t next = 0;
+    size_t ignored;
+    if (!badLine) badLine = &ignored;
+    std::vector<std::string> lastNames;
+    std::vector<RegKeyNode*> lastKeys{root};  // lastKeys[i]: the key of lastNames' first i names
     while (next < lines.size()) {
+        *badLine = next + 1;
         std::string_view line = TrimLeft(lines[next++]);
         if (TrimRight(line).empty() || line.front() == ';') continue;
         if (!sawHeader) {
@@ -437,11 +583,19 @@ bool ParseHive(std::string_view text, RegKeyNode* root) {
         if (line.front() == '[') {
             std::vector<std::string> names;
             if (!ParseKeyHeader(line, &names)) return false;
-            key = root;
-            for (const std::string& name : names) {
-                RegKeyNode* sub = key->FindSubkey(name);
-                key = sub ? sub : key->AddSubkey(name);
+            // A file lists a key's subkeys one after the other: start from
+            // the levels this header shares with the one before.
+            size_t same = 0;
+            while (same < names.size() && same < lastNames.size() && RegNamesEqual(names[same], lastNames[same]))
+                ++same;
+            lastKeys.resize(same + 1);
+            key = lastKeys.back();
+            for (size_t i = same; i < names.size(); ++i) {
+                RegKeyNode* sub = key->FindSubkey(names[i]);
+                key = sub ? sub : key->AddSubkey(names[i]);
+                lastKeys.push_back(key);
             }
+            lastNames = std::move(names);
             continue;
         }
         if ((line.front() == '"' || line.front() == '@') && key) {
@@ -450,6 +604,7 @@ bool ParseHive(std::string_view text, RegKeyNode* root) {
         }
         return false;
     }
+    *badLine = 0;
     return true;
 }
 
@@ -463,19 +618,11 @@ std::string FormatHive(const RegKeyNode& root) {
 
 std::string HivePath() { return PrefixDir() + "/user.reg"; }
 
-LONG LoadHive(RegKeyNode* root) {
-    int fd = open(HivePath().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) return ERROR_CANTREAD;
-        root->values.clear();
-        root->subkeys.clear();
-        return ERROR_SUCCESS;
-    }
-    std::string text;
-    bool ok = ReadAll(fd, &text);
-    close(fd);
-    if (!ok) return ERROR_CANTREAD;
-    return ParseHive(text, root) ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
+LONG ReadHive(const HiveUse& use) {
+    HiveCache& cache = Cache();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    LONG result = Refresh(cache, HivePath());
+    return result == ERROR_SUCCESS ? use(cache.root) : result;
 }
 
 LONG UpdateHive(const HiveChange& change) {
@@ -489,16 +636,61 @@ LONG UpdateHive(const HiveChange& change) {
         close(lockFd);
         return ERROR_CANTWRITE;
     }
+    // The file lock first, then the cache: a thread waiting for the file lock
+    // holds nothing that the lock's holder needs.
     RunHook(HiveWriteStage::kLocked);
-
-    // Whatever another process wrote before we got the lock is in this read.
-    RegKeyNode root;
-    LONG result = LoadHive(&root);
-    bool changed = false;
-    if (result == ERROR_SUCCESS) result = change(root, &changed);
-    if (result == ERROR_SUCCESS && changed) result = WriteHiveFile(dir, FormatHive(root));
+    HiveCache& cache = Cache();
+    LONG result;
+    {
+        std::lock_guard<std::mutex> guard(cache.mutex);
+        // Whatever another process wrote before we got the lock is seen here.
+        std::string path = dir + "/user.reg";
+        result = Refresh(cache, path);
+        bool loaded = result == ERROR_SUCCESS;  // never write over a file we could not read
+        bool changed = false;
+        if (loaded) result = change(cache.root, &changed);
+        bool write = loaded && ((result == ERROR_SUCCESS && changed) || !cache.pending.empty());
+        if (write) {
+            LONG written = WriteHiveFile(dir, FormatHive(cache.root));
+            struct stat st;
+            if (written == ERROR_SUCCESS && stat(path.c_str(), &st) == 0) {
+                // We hold the lock: the file in place is the one just written.
+                cache.id = IdOf(st);
+                cache.pending.clear();
+            } else {
+                cache.valid = false;  // the tree holds what the file does not: read it again
+            }
+            if (result == ERROR_SUCCESS) result = written;
+        }
+    }
     close(lockFd);  // releases the lock
     return result;
+}
+
+LONG AddKeysLater(const std::vector<std::string>& base, const std::vector<std::string>& names) {
+    HiveCache& cache = Cache();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    LONG result = Refresh(cache, HivePath());
+    if (result != ERROR_SUCCESS) return result;
+    RegKeyNode* key = FindRegKey(cache.root, base);
+    if (!key) return ERROR_KEY_DELETED;
+    bool created = false;
+    CreatePath(key, names, base.size(), &created);
+    if (created) {
+        cache.pending.push_back(names);
+        static std::once_flag registered;
+        std::call_once(registered, [] { std::atexit(FlushAtExit); });
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG FlushHive() {
+    {
+        HiveCache& cache = Cache();
+        std::lock_guard<std::mutex> guard(cache.mutex);
+        if (cache.pending.empty()) return ERROR_SUCCESS;
+    }
+    return UpdateHive([](RegKeyNode&, bool*) -> LONG { return ERROR_SUCCESS; });
 }
 
 void SetHiveWriteHookForTest(void (*hook)(HiveWriteStage stage)) { g_writeHook = hook; }

@@ -5,6 +5,10 @@
 // case-insensitively in ASCII, as Windows does. Value data are the bytes the
 // ANSI calls see (code page 932). A write replaces the file atomically under
 // an exclusive lock, so a crash or a second process never loses other keys.
+//
+// The file is parsed once per process and kept; each call checks with one
+// fstat that no other process has replaced it since (every write is a rename,
+// so a new file has a new identity) and parses again only then.
 #pragma once
 
 #include "Win32Types.h"
@@ -13,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zev::posix {
@@ -31,7 +36,7 @@ struct RegValue {
 struct RegKeyNode {
     std::string name;  // UTF-8; empty for the hive's root
     std::vector<RegValue> values;
-    std::vector<std::unique_ptr<RegKeyNode>> subkeys;
+    std::vector<std::unique_ptr<RegKeyNode>> subkeys;  // in file order; change through the calls below
 
     RegKeyNode* FindSubkey(std::string_view subkeyName) const;
     RegKeyNode* AddSubkey(std::string_view subkeyName);
@@ -40,6 +45,11 @@ struct RegKeyNode {
     RegValue* FindValue(std::string_view valueName);
     void SetValue(std::string_view valueName, DWORD type, std::string data);
     bool RemoveValue(std::string_view valueName);
+
+private:
+    // The subkeys by lower-case name, so that a key with many thousands of
+    // subkeys is parsed and searched in linear time.
+    std::unordered_map<std::string, RegKeyNode*> subkeyIndex_;
 };
 
 // Names match as on Windows: ASCII letters without regard to case.
@@ -57,27 +67,43 @@ RegKeyNode* FindRegKey(const RegKeyNode& root, const std::vector<std::string>& n
 // The text of user.reg to a tree. Accepts an empty text, CR LF line ends, a
 // UTF-8 byte order mark, blank lines, ';' comments and '\' continuations of
 // hex lines. Returns false (leaving `root` half filled) for anything it
-// cannot keep whole, so that a writer never replaces it with less.
-bool ParseHive(std::string_view text, RegKeyNode* root);
+// cannot keep whole, so that a writer never replaces it with less; then
+// `*badLine` (when given) is the 1-based line it stopped at.
+bool ParseHive(std::string_view text, RegKeyNode* root, size_t* badLine = nullptr);
 std::string FormatHive(const RegKeyNode& root);
 
 // The file itself. Results are Win32 error codes: ERROR_SUCCESS,
-// ERROR_REGISTRY_CORRUPT for a file that does not parse, ERROR_CANTREAD or
-// ERROR_CANTWRITE for I/O failures.
+// ERROR_REGISTRY_CORRUPT for a file that does not parse (said once on stderr,
+// with the file and the line, and the file is never written over), and
+// ERROR_CANTREAD or ERROR_CANTWRITE for I/O failures.
 std::string HivePath();
-LONG LoadHive(RegKeyNode* root);
+
+// Runs `use` on the current hive, with this process's own pending keys (see
+// AddKeysLater) in it. Returns the store's error, or what `use` returns.
+using HiveUse = std::function<LONG(const RegKeyNode& root)>;
+LONG ReadHive(const HiveUse& use);
 
 // Applies `change` to the current hive under the exclusive lock and writes the
-// result when `change` returns ERROR_SUCCESS and sets `*changed`. Returns the
-// change's own error, or a store error.
+// result, with any pending keys, when `change` returns ERROR_SUCCESS and sets
+// `*changed`. Returns the change's own error, or a store error.
 using HiveChange = std::function<LONG(RegKeyNode& root, bool* changed)>;
 LONG UpdateHive(const HiveChange& change);
+
+// Creates the keys `names` (and the missing ones above it) below the existing
+// key `base` in this process at once, and in the file at the next write of
+// this process or at its exit: one write for all the keys a start creates.
+// ERROR_KEY_DELETED when `base` is gone.
+LONG AddKeysLater(const std::vector<std::string>& base, const std::vector<std::string>& names);
+
+// Writes the pending keys now (a no-op when there are none).
+LONG FlushHive();
 
 // For crash tests: called by the writer at each stage of replacing the file.
 enum class HiveWriteStage {
     kLocked,             // holding the lock, before reading the file
     kTempHalfWritten,    // half of the new text is in the temporary file
     kTempWritten,        // the temporary file is complete and synced
+    kReplaced,           // the new file is in place, still holding the lock
 };
 void SetHiveWriteHookForTest(void (*hook)(HiveWriteStage stage));
 
