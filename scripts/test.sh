@@ -25,3 +25,6 @@ cmake --build --preset mingw-x86_64
 
 echo "== Windows program under Wine"
 scripts/e2e-wine.sh build/mingw-x86_64 build/mingw-i686
+
+echo "== Benchmark, smallest size (proves it runs; not timed)"
+scripts/bench.sh --smoke
