@@ -97,13 +97,13 @@ int Run(const std::string& dir)
     }
     DWORD loaded = GetTickCount();
 
-    // The run happens inside the button's command, so the sent click
-    // returns when the run is over; the status line confirms it.
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(GetDlgItem(search.found, IDOK), BM_CLICK, 0, 0, SMTO_NORMAL, kWaitMs, &result);
+    // The click is posted, as a user's is; the run then happens inside the
+    // button's command, and the status line tells when it is over.
+    HWND button = GetDlgItem(search.found, IDOK);
+    PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     std::string status;
     while ((status = Status(search.found)) != kDone && status != kFailed && GetTickCount() - loaded < kWaitMs)
-        Sleep(5);
+        Sleep(20);
     DWORD ran = GetTickCount();
 
     PostMessageA(search.found, WM_COMMAND, IDCANCEL, 0);
