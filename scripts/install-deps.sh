@@ -15,6 +15,7 @@ packages=(
   wine64 xvfb imagemagick
   locales fonts-ipafont-gothic fontconfig
   liblnk-utils
+  libbenchmark-dev time
 )
 
 SUDO=

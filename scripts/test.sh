@@ -35,3 +35,5 @@ scripts/e2e-wine.sh build/mingw-x86_64 build/mingw-i686
 
 echo "== zevcheck, the Windows console build under Wine"
 scripts/zevcheck-wine.sh build/mingw-x86_64 build/linux
+echo "== Benchmark, smallest size (proves it runs; not timed)"
+scripts/bench.sh --smoke

@@ -22,6 +22,7 @@ void CUpdaterDlg::OnOK()
     EnableControl(this, IDC_README, FALSE);
 
     m_log = "";
+    m_logShown = -1;
     m_log += "アップデートの開始\r\n";
     RefreshLog();
 
@@ -72,9 +73,31 @@ void CUpdaterDlg::OnOK()
     PumpPendingMessages();
 }
 
+// IDC_LOG holds the whole log after every refresh. Setting the whole text
+// each time makes the edit control take in and lay out all of it again, per
+// file: a long run slows down with the square of its length. While the log
+// only grows, the control is given just the new tail, at its end (which also
+// scrolls the newest line into view); otherwise it gets the whole text.
 void CUpdaterDlg::RefreshLog()
 {
-    SetDlgItemText(IDC_LOG, m_log.GetBuffer());
+    CWnd* logBox = GetDlgItem(IDC_LOG);
+    HWND hLog = logBox != NULL ? logBox->m_hWnd : NULL;
+    int length = m_log.GetLength();
+    if (hLog != NULL && m_logShown >= 0 && m_logShown <= length) {
+        if (m_logShown < length) {
+            // Positions past the end select the end; the byte length is never
+            // less than the control's count of characters.
+            ::SendMessageA(hLog, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
+            ::SendMessageA(hLog, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(m_log.GetBuffer() + m_logShown));
+        }
+    } else {
+        SetDlgItemText(IDC_LOG, m_log.GetBuffer());
+        // Text put in by EM_REPLACESEL is cut at the control's limit (about
+        // 32K by default), which a long log passes: lift it.
+        if (hLog != NULL)
+            ::SendMessageA(hLog, EM_SETLIMITTEXT, 0, 0);
+    }
+    m_logShown = hLog != NULL ? length : -1;
     PumpPendingMessages();
 }
 

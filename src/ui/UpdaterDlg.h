@@ -58,6 +58,10 @@ protected:
     CSafeList<TargetEntry> m_targets;
     CDbcsString m_log;
     CDbcsString m_updaterDir;
+    // How many leading bytes of m_log IDC_LOG holds since the last refresh,
+    // or -1 when it holds something else: the log only grows during a run,
+    // so a refresh then puts in just the new tail.
+    int m_logShown = -1;
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

@@ -109,6 +109,55 @@ TEST_F(RunDriver, WalksInstalledTargetsAndLeavesTheLastLineUnshown)
     EXPECT_EQ(History(IDC_STATUS).back(), Sjis("アップデートを終了しました。"));
 }
 
+// A log longer than the edit control's default limit (about 32K): after every
+// refresh IDC_LOG holds the whole log so far, byte for byte, and at the end
+// it shows the newest line.
+TEST_F(RunDriver, LongLogIsShownWholeAtEveryRefresh)
+{
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nCP files\\*.dat \"\"\r\n");
+    Install("Software\\Zev\\A", "A");
+    const int files = 300;
+    for (int i = 0; i < files; ++i)
+        WriteFile(UpdaterDir() + "/files/" + std::string(40, 'a') + std::to_string(1000 + i) + ".dat", "x");
+
+    CUpdaterDlg dlg;
+    int refreshes = 0, mismatches = 0;
+    std::string shown;
+    int lines = 0, first = 0, firstAfterScroll = -1;
+    Run(dlg, {[&] {
+                  ht::SetPollHook([&] {
+                      if (Text(IDC_STATUS) != Sjis("アップデート中です。"))
+                          return;
+                      ++refreshes;
+                      if (Text(IDC_LOG) != dlg.Log().GetBuffer())
+                          ++mismatches;
+                  });
+                  Click(IDOK);
+              },
+              [&] {
+                  ht::SetPollHook(nullptr);
+                  shown = Text(IDC_LOG);
+                  HWND logBox = ::GetDlgItem(Dialog(), IDC_LOG);
+                  lines = static_cast<int>(::SendMessageA(logBox, EM_GETLINECOUNT, 0, 0));
+                  first = static_cast<int>(::SendMessageA(logBox, EM_GETFIRSTVISIBLELINE, 0, 0));
+                  ::SendMessageA(logBox, EM_LINESCROLL, 0, 1);
+                  firstAfterScroll = static_cast<int>(::SendMessageA(logBox, EM_GETFIRSTVISIBLELINE, 0, 0));
+                  Click(IDCANCEL);
+              }});
+
+    std::string log = dlg.Log().GetBuffer();
+    ASSERT_GT(log.size(), 40000u);
+    EXPECT_EQ(shown.size(), log.size());
+    EXPECT_TRUE(shown == log) << "IDC_LOG differs from the log";
+    EXPECT_GE(refreshes, 2 + files);
+    EXPECT_EQ(mismatches, 0);
+    // The overview text, then the start line, the header and one refresh per file.
+    EXPECT_EQ(History(IDC_LOG).size(), 1u + 2u + files);
+    EXPECT_EQ(lines, 4 + files);  // the last line is the empty one after the last CR LF
+    EXPECT_GT(first, files / 2) << "the view follows the newest line";
+    EXPECT_EQ(firstAfterScroll, first) << "and is at the bottom";
+}
+
 // Refresh points of MKDIR: after "ディレクトリ " and the path, before the
 // result; the result shows at the next refresh.
 TEST_F(RunDriver, MakeDirectoryResultShowsAtTheNextRefresh)

@@ -11,6 +11,8 @@ void DialogTest::SetUp()
 {
     UpdaterTest::SetUp();
     zev::posix::HeadlessTest::ResetWindowModel();
+    // The tests read what the log box and the status line showed at each step.
+    zev::posix::HeadlessTest::KeepTextHistory();
 }
 
 void DialogTest::TearDown()

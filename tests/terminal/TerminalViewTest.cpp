@@ -320,5 +320,62 @@ TEST_F(TerminalViewTest, HitTestingFindsTheControlUnderACell)
     EXPECT_EQ(view_.WindowAt(0, 0), nullptr);   // outside the dialog
 }
 
+std::vector<std::wstring> ShownLines(const EditView& view)
+{
+    std::vector<std::wstring> shown;
+    for (const GlyphLine& line : view.lines)
+        shown.push_back(Shown(line));
+    return shown;
+}
+
+// Text appended at the end (EM_REPLACESEL) is taken in on its own; the lines
+// must be those of the whole text laid out afresh, however the appends cut
+// it, and the view shows the newest line.
+TEST_F(TerminalViewTest, AppendedTextGivesTheLinesOfTheWholeText)
+{
+    const std::string whole = Sjis("開始\r\n\r\n<< アプリ >>\r\nC:\\a\tb を コピー\r\n") + LongLog() + Sjis("→ 失敗");
+    TerminalView fresh;
+    SetWindowTextA(log_, whole.c_str());
+    fresh.Layout(24, 80);
+    const std::vector<std::wstring> expected = ShownLines(*fresh.ViewOf(log_));
+    const int widest = fresh.ViewOf(log_)->widestLine;
+    ASSERT_EQ(expected.size(), 35u);
+
+    struct Case {
+        const char* name;
+        std::vector<size_t> cuts;  // byte offsets where one append ends and the next begins
+    };
+    const Case cases[] = {
+        {"whole lines", {6, 8}},
+        {"CR and LF in two appends", {5, 7, 30}},
+        {"between the bytes of a character", {1, 3, 11}},
+        {"one byte at a time", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<size_t> cuts = c.cuts;
+        if (cuts.empty())
+            for (size_t i = 1; i < whole.size(); ++i)
+                cuts.push_back(i);
+        cuts.push_back(whole.size());
+        SetWindowTextA(log_, "");
+        view_.Layout(24, 80);
+        size_t done = 0;
+        for (size_t cut : cuts) {
+            std::string piece = whole.substr(done, cut - done);
+            SendMessageA(log_, EM_SETSEL, 1000000, 1000000);
+            SendMessageA(log_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+            done = cut;
+            if (c.cuts.empty() && cut % 7 != 0 && cut != whole.size())
+                continue;  // laid out only now and then, as during a busy run
+            view_.Layout(24, 80);
+        }
+        EXPECT_EQ(ShownLines(View()), expected);
+        EXPECT_EQ(View().widestLine, widest);
+        EXPECT_EQ(View().top, 35 - 15) << "the newest line is at the bottom of the 15 rows";
+        EXPECT_EQ(SendMessageA(log_, EM_GETFIRSTVISIBLELINE, 0, 0), 35 - 15);
+    }
+}
+
 }  // namespace
 }  // namespace zevtest

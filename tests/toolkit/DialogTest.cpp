@@ -121,6 +121,7 @@ TEST_F(DialogTest, QueryDragIconAnswersWithTheHandlersResult)
 // quit request arrives.
 TEST_F(DialogTest, QuitDuringNestedPumpEndsTheModalLoopAndStaysPending)
 {
+    HT::KeepTextHistory();
     CProbeDlg dlg;
     std::vector<bool> pumps;
     dlg.m_onOK = [&](CProbeDlg& self) {

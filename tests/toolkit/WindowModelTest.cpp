@@ -2,6 +2,8 @@
 // request, clicks on disabled buttons, focus rules and the text journal.
 #include "ToolkitFixture.h"
 
+#include <string>
+
 #include "support/TestSupport.h"
 
 namespace {
@@ -145,6 +147,8 @@ TEST_F(WindowModelTest, FocusRules)
 TEST_F(WindowModelTest, TextJournalKeepsEveryTextInOrder)
 {
     HWND hDlg = CreateUpdaterDialog();
+    ::SetDlgItemTextA(hDlg, IDC_STATUS, "before");  // not asked for yet
+    HT::KeepTextHistory();
     ::SetDlgItemTextA(hDlg, IDC_STATUS, "one");
     ::SetDlgItemTextA(hDlg, IDC_LOG, "log");
     ::SetWindowTextA(::GetDlgItem(hDlg, IDC_STATUS), "two");
@@ -219,6 +223,79 @@ TEST_F(WindowModelTest, ControlsComeFromTheTemplate)
     ::GetClientRect(hDlg, &client);
     EXPECT_EQ(client.right, 339);
     EXPECT_EQ(client.bottom, 374);
+}
+
+// The edit box's own append path, as the log refresh uses it: the selection,
+// what EM_REPLACESEL puts where, the text limit, and the view on the caret.
+TEST_F(WindowModelTest, EditReplacesTheSelectionWithinItsLimit)
+{
+    HWND hDlg = CreateUpdaterDialog();
+    HWND log = ::GetDlgItem(hDlg, IDC_LOG);
+    auto text = [&] { return HT::ControlText(hDlg, IDC_LOG); };
+    auto replace = [&](WPARAM start, LPARAM end, const char* insert) {
+        ::SendMessageA(log, EM_SETSEL, start, end);
+        ::SendMessageA(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(insert));
+    };
+
+    struct Case {
+        const char* before;
+        WPARAM start;
+        LPARAM end;
+        const char* insert;
+        const char* after;
+        DWORD caret;
+    };
+    const Case cases[] = {
+        {"ab\r\ncd", 1, 3, "XY", "aXY\ncd", 3},             // a range, here across a line end
+        {"abc", 3, 1, "-", "a-", 2},                        // start after end
+        {"abc", 0, -1, "new", "new", 3},                    // 0 to -1: everything
+        {"abc", 1000, 1000, "def", "abcdef", 6},            // past the end: the end
+        {"abc", 2, 2, "", "abc", 2},                        // nothing to insert
+        {"abc", static_cast<WPARAM>(-1), 0, "Z", "Zabc", 1},  // -1 keeps the caret (at 0 after new text)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before + std::string(" ") + c.insert);
+        ::SetWindowTextA(log, c.before);
+        replace(c.start, c.end, c.insert);
+        EXPECT_EQ(text(), c.after);
+        DWORD start = 0, end = 0;
+        ::SendMessageA(log, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, c.caret);
+        EXPECT_EQ(end, c.caret);
+        EXPECT_EQ(::SendMessageA(log, EM_GETLINECOUNT, 0, 0), 1) << "a lone LF ends no line";
+    }
+
+    // A CR LF split over two appends is one line end.
+    ::SetWindowTextA(log, "a\r");
+    replace(100, 100, "\nb");
+    EXPECT_EQ(::SendMessageA(log, EM_GETLINECOUNT, 0, 0), 2);
+
+    // Appends stop at the limit (WM_SETTEXT does not) until it is lifted.
+    EXPECT_EQ(::SendMessageA(log, EM_GETLIMITTEXT, 0, 0), 32767);
+    std::string full(32760, 'x');
+    ::SetWindowTextA(log, (full + full).c_str());
+    EXPECT_EQ(text().size(), 2 * full.size());
+    ::SetWindowTextA(log, full.c_str());
+    replace(full.size(), full.size(), "0123456789");
+    EXPECT_EQ(text(), full + "0123456");
+    ::SendMessageA(log, EM_SETLIMITTEXT, 0, 0);
+    replace(100000, 100000, "789");
+    replace(100000, 100000, full.c_str());
+    EXPECT_EQ(text(), full + "0123456789" + full);
+
+    // The caret is scrolled into view: after appending lines at the end the
+    // newest line is the last one shown; after an insert at the start, the first.
+    ::SetWindowTextA(log, "");
+    for (int i = 0; i < 100; ++i)
+        replace(1000000, 1000000, ("line " + std::to_string(i) + "\r\n").c_str());
+    int lines = static_cast<int>(::SendMessageA(log, EM_GETLINECOUNT, 0, 0));
+    int first = static_cast<int>(::SendMessageA(log, EM_GETFIRSTVISIBLELINE, 0, 0));
+    EXPECT_EQ(lines, 101);
+    EXPECT_GT(first, 50);
+    ::SendMessageA(log, EM_LINESCROLL, 0, 1);
+    EXPECT_EQ(::SendMessageA(log, EM_GETFIRSTVISIBLELINE, 0, 0), first) << "already at the bottom";
+    replace(0, 0, "top\r\n");  // the caret is at the start of line 1 now
+    EXPECT_EQ(::SendMessageA(log, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
 }
 
 }  // namespace

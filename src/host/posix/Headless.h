@@ -41,7 +41,7 @@ int IconResourceId(HICON icon);
 namespace HeadlessTest {
 
 // Destroys every window, empties the queue, drops the quit request, the
-// text history, the drawing records, the idle steps and the poll hook, and
+// text history (and stops keeping it), the drawing records, the idle steps and the poll hook, and
 // makes the test face current. Call it at the start of every test.
 void ResetWindowModel();
 
@@ -74,7 +74,11 @@ bool Click(HWND dlg, int id);
 // whatever has the focus when the program reads it.
 void PressKey(UINT vk, bool shift = false);
 
-// Every text set on any control with this id (WM_SETTEXT), oldest first.
+// Starts keeping the history of control texts (ResetWindowModel stops it):
+// the program itself keeps only each control's current text.
+void KeepTextHistory();
+// Every text shown by any control with this id since KeepTextHistory, oldest
+// first: one entry per change, whether by WM_SETTEXT or EM_REPLACESEL.
 std::vector<std::string> TextHistory(int ctrlId);
 void ClearTextHistory();
 

@@ -157,6 +157,11 @@ void PressKey(UINT vk, bool shift)
         PostKeyInput(VK_SHIFT, false);
 }
 
+void KeepTextHistory()
+{
+    Model().keepTextJournal = true;
+}
+
 std::vector<std::string> TextHistory(int ctrlId)
 {
     std::vector<std::string> texts;

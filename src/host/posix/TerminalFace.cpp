@@ -2,6 +2,7 @@
 
 #include "TerminalScreen.h"
 
+#include <chrono>
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
@@ -20,6 +21,7 @@ namespace {
 constexpr int kEscapeDelayMs = 25;
 constexpr int kWaitSliceMs = 1000;
 constexpr int kHangupRetryMs = 200;
+constexpr int kRunDrawIntervalMs = 100;
 
 bool UseUtf8Locale()
 {
@@ -78,9 +80,12 @@ public:
         }
     }
 
+    // The program polls at every step of a run, which may be thousands a
+    // second: the screen is drawn at most every kRunDrawIntervalMs then,
+    // while keys are still read at every poll and a scroll is drawn at once.
     void PollInput() override
     {
-        DrawIfDirty();
+        DrawIfDue();
         if (!inCurses_ || hungUp_ || InputQueued())
             return;
         // Scrolling and resizing are done here; stop at the first key that
@@ -88,7 +93,6 @@ public:
         InputResult result;
         while (ReadOne(&result) && result != InputResult::kPosted)
             DrawIfDirty();
-        DrawIfDirty();
     }
 
     void WindowsChanged() override
@@ -154,6 +158,17 @@ private:
         DrawDialogs(view_);
         wrefresh(stdscr);
         dirty_ = false;
+        lastDraw_ = std::chrono::steady_clock::now();
+    }
+
+    void DrawIfDue()
+    {
+        if (!dirty_)
+            return;
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastDraw_ < std::chrono::milliseconds(kRunDrawIntervalMs))
+            return;
+        DrawIfDirty();
     }
 
     // Takes one key or mouse event if one is waiting.
@@ -190,6 +205,7 @@ private:
     bool inCurses_ = false;
     bool dirty_ = true;
     bool hungUp_ = false;
+    std::chrono::steady_clock::time_point lastDraw_;
     TerminalView view_;
     MouseState mouse_;
 };

@@ -33,7 +33,7 @@ void TerminalView::Layout(int screenRows, int screenColumns)
             continue;
         dialogs_.push_back(LayoutDialog(*w, screenRows, screenColumns));
         for (const ControlCells& control : dialogs_.back().controls) {
-            const Window* c = FindWindowRecord(control.hwnd);
+            Window* c = FindWindowRecord(control.hwnd);
             if (c != nullptr && IsEdit(*c))
                 Sync(*c, control.cells);
         }
@@ -43,15 +43,50 @@ void TerminalView::Layout(int screenRows, int screenColumns)
         it = FindWindowRecord(it->first) == nullptr ? edits_.erase(it) : std::next(it);
 }
 
-void TerminalView::Sync(const Window& edit, const CellRect& cells)
+namespace {
+
+// Where the last line of text starts: behind the last CR LF that begins at
+// or after `from`, or else `known`.
+size_t LastLineStart(const std::string& text, size_t from, size_t known)
+{
+    for (size_t at = text.size(); at >= from + 2; --at)
+        if (text[at - 2] == '\r' && text[at - 1] == '\n')
+            return at;
+    return known;
+}
+
+}  // namespace
+
+void TerminalView::Sync(Window& edit, const CellRect& cells)
 {
     EditView& view = edits_[edit.handle];
     CellRect area = EditTextArea(edit, cells);
     editAreas_[edit.handle] = area;
-    if (!view.known || view.text != edit.text) {
+    bool grew = view.known && view.textRewrites == edit.textRewrites && view.textSize <= edit.text.size();
+    if (grew && view.textSize < edit.text.size()) {
+        // Appended: lay out again from the start of the old last line only.
+        std::vector<GlyphLine> added = EditLines(std::string_view(edit.text).substr(view.lastLineStart));
+        view.lines.pop_back();
+        for (GlyphLine& line : added) {
+            view.widestLine = std::max(view.widestLine, LineWidth(line));
+            view.lines.push_back(std::move(line));
+        }
+        size_t scanFrom = view.textSize > 0 ? view.textSize - 1 : 0;
+        view.lastLineStart = LastLineStart(edit.text, scanFrom, view.lastLineStart);
+        view.textSize = edit.text.size();
+        // The caret is behind the new text: show the newest line.
+        view.top = static_cast<int>(view.lines.size());
+        Clamp(view, area);
+        edit.firstVisibleLine = view.top;
+        view.modelFirstLine = view.top;
+        return;
+    }
+    if (!grew) {
         // New text: back to its start, as the edit control does.
         view.known = true;
-        view.text = edit.text;
+        view.textSize = edit.text.size();
+        view.textRewrites = edit.textRewrites;
+        view.lastLineStart = LastLineStart(edit.text, 0, 0);
         view.lines = EditLines(edit.text);
         view.widestLine = 0;
         for (const GlyphLine& line : view.lines)

@@ -5,7 +5,9 @@
 // An edit box keeps its own view here, because its rows on the terminal
 // are fewer than the lines its pixel height holds. Like Windows' edit
 // control it starts at the top whenever the program sets its text (or
-// scrolls it); the user scrolls it with the keys while it has the focus.
+// scrolls it), and shows the newest line when text is appended at its end;
+// the user scrolls it with the keys while it has the focus. Appended text
+// is taken in on its own, not the whole text again.
 // The first visible line is written back to the window record, so the
 // program's EM_GETFIRSTVISIBLELINE tells what the user sees.
 #pragma once
@@ -22,9 +24,13 @@ namespace zev::posix {
 enum class EditScroll { LineUp, LineDown, PageUp, PageDown, Top, Bottom, Left, Right, WheelUp, WheelDown };
 
 struct EditView {
-    // In step with the window record as last seen.
+    // In step with the window record as last seen: its text's size and
+    // count of rewrites (while that count stays, the text only grew), and
+    // where its last line starts.
     bool known = false;
-    std::string text;
+    size_t textSize = 0;
+    unsigned textRewrites = 0;
+    size_t lastLineStart = 0;
     int modelFirstLine = 0;
     std::vector<GlyphLine> lines;
     int widestLine = 0;
@@ -58,7 +64,7 @@ public:
     HWND EditAt(int row, int column) const;
 
 private:
-    void Sync(const Window& edit, const CellRect& cells);
+    void Sync(Window& edit, const CellRect& cells);
     void Clamp(EditView& view, const CellRect& area) const;
 
     std::vector<DialogCells> dialogs_;

@@ -3,7 +3,9 @@
 #include "WindowModel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 namespace zev::posix {
@@ -90,23 +92,24 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 constexpr int kEditLineHeight = 12;  // pixels of one line in the 9-point font
 
-int LineCount(const std::string& text)
-{
-    int lines = 1;
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
-        ++lines;
-    return lines;
-}
-
 int VisibleLines(Window* w)
 {
     int height = w->rect.bottom - w->rect.top - 4;  // the border
     return std::max(1, height / kEditLineHeight);
 }
 
+// The line (from 0) that holds the byte at `position`.
+int CaretLine(const std::string& text, size_t position)
+{
+    int line = 0;
+    for (size_t at = text.find("\r\n"); at != std::string::npos && at + 2 <= position; at = text.find("\r\n", at + 2))
+        ++line;
+    return line;
+}
+
 void ScrollTo(Window* w, int line)
 {
-    int last = std::max(0, LineCount(w->text) - VisibleLines(w));
+    int last = std::max(0, TextLineCount(w) - VisibleLines(w));
     int clamped = std::clamp(line, 0, last);
     if (clamped != w->firstVisibleLine) {
         w->firstVisibleLine = clamped;
@@ -127,6 +130,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
         // New text puts the caret, and so the view, at its start.
         w->firstVisibleLine = 0;
+        w->selStart = w->selEnd = 0;
         break;
     case WM_LBUTTONDOWN:
         SetFocus(hwnd);
@@ -164,7 +168,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CHAR:
         return 0;  // the program's edit boxes are read-only
     case EM_GETLINECOUNT:
-        return LineCount(w->text);
+        return TextLineCount(w);
     case EM_GETFIRSTVISIBLELINE:
         return w->firstVisibleLine;
     case EM_LINESCROLL:
@@ -172,8 +176,54 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return FALSE;
         ScrollTo(w, w->firstVisibleLine + static_cast<int>(lParam));
         return TRUE;
-    case EM_SETSEL:
+    case EM_SETSEL: {
+        // Positions past the end mean the end; a start of -1 only drops the
+        // selection, leaving the caret where it was.
+        if (static_cast<int>(wParam) == -1) {
+            w->selStart = w->selEnd;
+            return 0;
+        }
+        size_t size = w->text.size();
+        size_t start = std::min(static_cast<size_t>(static_cast<UINT>(wParam)), size);
+        size_t end = static_cast<int>(lParam) == -1 ? size : std::min(static_cast<size_t>(static_cast<UINT>(lParam)), size);
+        w->selStart = std::min(start, end);
+        w->selEnd = std::max(start, end);
         return 0;
+    }
+    case EM_GETSEL:
+        if (wParam != 0)
+            *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(w->selStart);
+        if (lParam != 0)
+            *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(w->selEnd);
+        return w->selEnd > 0xFFFF ? -1 : MAKELONG(w->selStart, w->selEnd);
+    case EM_REPLACESEL: {
+        // As Windows' edit control: the text goes in at the selection, cut to
+        // what the limit leaves room for; the caret ends behind it and is
+        // scrolled into view.
+        const char* text = reinterpret_cast<const char*>(lParam);
+        std::string_view insert = text != nullptr ? text : "";
+        size_t kept = w->text.size() - (w->selEnd - w->selStart);
+        size_t room = w->textLimit > kept ? w->textLimit - kept : 0;
+        if (insert.size() > room)
+            insert = insert.substr(0, room);
+        size_t caret = w->selStart + insert.size();
+        ReplaceWindowRecordText(w, w->selStart, w->selEnd, insert);
+        w->selStart = w->selEnd = caret;
+        if (multiline) {
+            int caretLine = caret == w->text.size() ? TextLineCount(w) - 1 : CaretLine(w->text, caret);
+            if (caretLine < w->firstVisibleLine)
+                ScrollTo(w, caretLine);
+            else if (caretLine >= w->firstVisibleLine + VisibleLines(w))
+                ScrollTo(w, caretLine - VisibleLines(w) + 1);
+        }
+        return 0;
+    }
+    case EM_LIMITTEXT:
+        // 0 lifts the limit as far as Windows does.
+        w->textLimit = wParam != 0 ? static_cast<size_t>(wParam) : (multiline ? SIZE_MAX : 0x7FFFFFFE);
+        return 0;
+    case EM_GETLIMITTEXT:
+        return static_cast<LRESULT>(std::min<size_t>(w->textLimit, 0xFFFFFFFF));
     default:
         break;
     }

@@ -207,14 +207,10 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     Window* w = FindWindowRecord(hWnd);
     if (w == nullptr)
         return 0;
-    WindowModel& model = Model();
     switch (Msg) {
     case WM_SETTEXT: {
         const char* text = reinterpret_cast<const char*>(lParam);
-        w->text = text != nullptr ? text : "";
-        model.textJournal.push_back(TextJournalEntry{hWnd, w->id, w->className, w->text});
-        InvalidateTree(hWnd);
-        NotifyWindowsChanged();
+        SetWindowRecordText(w, text != nullptr ? text : "");
         return TRUE;
     }
     case WM_GETTEXT: {

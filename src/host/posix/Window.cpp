@@ -178,6 +178,61 @@ void ActivateAnother(HWND gone, HWND owner)
 
 }  // namespace
 
+namespace {
+
+int CountLineEnds(std::string_view text)
+{
+    int ends = 0;
+    for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2))
+        ++ends;
+    return ends;
+}
+
+void TextChanged(Window* w)
+{
+    WindowModel& model = Model();
+    if (model.keepTextJournal)
+        model.textJournal.push_back(TextJournalEntry{w->handle, w->id, w->className, w->text});
+    InvalidateTree(w->handle);
+    NotifyWindowsChanged();
+}
+
+}  // namespace
+
+void SetWindowRecordText(Window* w, std::string text)
+{
+    w->text = std::move(text);
+    w->lineCount = -1;
+    ++w->textRewrites;
+    TextChanged(w);
+}
+
+void ReplaceWindowRecordText(Window* w, size_t from, size_t to, std::string_view insert)
+{
+    size_t oldSize = w->text.size();
+    from = std::min(from, oldSize);
+    to = std::clamp(to, from, oldSize);
+    if (from == oldSize) {
+        // An append: count only the line ends it adds, one of which may
+        // join a CR that ended the old text.
+        w->text.append(insert);
+        if (w->lineCount >= 0)
+            w->lineCount += CountLineEnds(std::string_view(w->text).substr(from > 0 ? from - 1 : 0));
+    } else {
+        w->text.replace(from, to - from, insert);
+        w->lineCount = -1;
+        ++w->textRewrites;
+    }
+    TextChanged(w);
+}
+
+int TextLineCount(Window* w)
+{
+    if (w->lineCount < 0)
+        w->lineCount = 1 + CountLineEnds(w->text);
+    return w->lineCount;
+}
+
 void ResetModel()
 {
     WindowModel& model = Model();
@@ -199,6 +254,7 @@ void ResetModel()
     model.quitCode = 0;
     std::memset(model.keyDown, 0, sizeof model.keyDown);
     model.textJournal.clear();
+    model.keepTextJournal = false;
     model.lastDrawIcon = DrawIconRecord();
     model.beepCount = 0;
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zev::posix {
@@ -43,6 +44,16 @@ struct Window {
     // Controls.
     bool pressed = false;       // a button held down by mouse or space bar
     int firstVisibleLine = 0;   // an edit's vertical scroll position
+    // Edits: the selection in bytes (start <= end), the most text
+    // EM_REPLACESEL may leave (Windows' default before EM_SETLIMITTEXT), and
+    // the number of lines, counted once and kept up to date on appends.
+    size_t selStart = 0, selEnd = 0;
+    size_t textLimit = 32767;
+    int lineCount = -1;  // -1: not counted yet
+
+    // Counts the changes of `text` that touched bytes before its old end; a
+    // face that has seen the same count knows the text only grew since.
+    unsigned textRewrites = 0;
 };
 
 struct TextJournalEntry {
@@ -72,6 +83,9 @@ struct WindowModel {
     int quitCode = 0;
     bool keyDown[256] = {};
 
+    // Every text set on a control, kept only when a test asks for it: a
+    // long run would otherwise keep every version of its log.
+    bool keepTextJournal = false;
     std::vector<TextJournalEntry> textJournal;
     DrawIconRecord lastDrawIcon;
     int beepCount = 0;
@@ -105,8 +119,15 @@ void Activate(HWND top, bool restoreFocus);
 // Marks the window and its children for painting.
 void InvalidateTree(HWND hwnd);
 
+// Replaces the window's text; every change of a text goes through here.
+void SetWindowRecordText(Window* w, std::string text);
+// Replaces the bytes [from, to) of the window's text with `insert`.
+void ReplaceWindowRecordText(Window* w, size_t from, size_t to, std::string_view insert);
+// The lines of the text as an edit box shows them: CR LF ends a line.
+int TextLineCount(Window* w);
+
 // Destroys every window and forgets every message, the quit request, the
-// journal and the records of drawing.
+// journal (which is kept no more until asked for) and the records of drawing.
 void ResetModel();
 
 // Tells the current face that something it may show has changed.

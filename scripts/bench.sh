@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Times whole update runs side by side with their limit, on the same disk in
+# the same run, and prints ratios, growth per doubling and peak memory:
+#
+#   Linux host (headless face): CP of N files of 4 KiB (one wildcard line)
+#     against `cp -r` of the same files; loading an UPDATE of L lines to the
+#     first dialog; Google Benchmark micro benchmarks (build/linux/bench/zev_bench)
+#   Windows program (x86_64) under Wine: the same CP of N files against a
+#     plain CopyFileA loop in the same prefix (bench/winbench.exe)
+#
+#   scripts/bench.sh [--smoke] [--sizes "1000 10000"] [--lines "1000 10000 100000"]
+#                    [--wine-sizes "250 1000"] [--no-wine] [--no-micro] [--no-growth] [--repeat R]
+#                    [--linux-program PATH] [--win-build DIR] [--label TEXT]
+#
+# Every size N is also run at 2N for the growth factor time(2N)/time(N)
+# (not with --no-growth).
+# Times are medians of R runs (default 3). --smoke runs the smallest sizes
+# once, to prove that the benchmark works: it is not a timed test, and fails
+# only when a run does not end as it should.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+
+SIZES="1000 10000"
+LINES="1000 10000 100000"
+WINE_SIZES="250 1000"
+REPEAT=3
+WINE_ON=1
+MICRO=1
+LINUX_PROGRAM=$ROOT/build/linux/src/zevupdate
+MICRO_PROGRAM=$ROOT/build/linux/bench/zev_bench
+WIN_BUILD=$ROOT/build/mingw-x86_64
+LABEL=""
+while [ $# -gt 0 ]; do
+    case $1 in
+    --smoke) SIZES=50 LINES=200 WINE_SIZES=20 REPEAT=1 SMOKE=1 ;;
+    --sizes) SIZES=$2; shift ;;
+    --lines) LINES=$2; shift ;;
+    --wine-sizes) WINE_SIZES=$2; shift ;;
+    --no-wine) WINE_ON=0 ;;
+    --no-micro) MICRO=0 ;;
+    --no-growth) GROWTH=0 ;;
+    --repeat) REPEAT=$2; shift ;;
+    --linux-program) LINUX_PROGRAM=$2; shift ;;
+    --win-build) WIN_BUILD=$2; shift ;;
+    --label) LABEL=" ($2)"; shift ;;
+    *) echo "bench: unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+SMOKE=${SMOKE:-0}
+GROWTH=${GROWTH:-1}
+
+[ -x "$LINUX_PROGRAM" ] || { echo "bench: build $LINUX_PROGRAM first" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "bench: /usr/bin/time missing (Debian package time)" >&2; exit 1; }
+
+# On the disk of the build, where cp copies too.
+mkdir -p "$ROOT/build"
+WORK=$(mktemp -d "$ROOT/build/bench.XXXXXX")
+cleanup() {
+    if [ "$WINE_ON" = 1 ] && declare -F wine_env_stop > /dev/null; then wine_env_stop; fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# doubled "1000 10000" -> "1000 2000 10000 20000"
+doubled() { for n in $1; do echo "$n"; [ "$GROWTH" = 0 ] || echo $((2 * n)); done | sort -gu | tr '\n' ' '; }
+
+# N files of 4 KiB in DIR/files, named f000000.dat ...
+make_files() {
+    mkdir -p "$1/files"
+    head -c $(($2 * 4096)) /dev/urandom | (cd "$1/files" && split -b 4096 -a 7 -d --additional-suffix=.dat - f)
+}
+
+crlf() { sed 's/$/\r/'; }
+
+# ---------------------------------------------------------------- Linux host
+
+declare -A LINUX_T LINUX_CP LINUX_RSS
+echo "== Linux host$LABEL: $LINUX_PROGRAM"
+for n in $(doubled "$SIZES"); do
+    dir=$WORK/linux-$n
+    mkdir -p "$dir/updater" "$dir/prefix/drive_c/Apps/Bench"
+    cp "$LINUX_PROGRAM" "$dir/updater/zevupdate"
+    make_files "$dir/updater" "$n"
+    printf 'REG Software\\Bench\\App App "Bench,1.0"\nCP files\\*.dat ""\n' | crlf > "$dir/updater/UPDATE"
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Bench\\App]\n"ExecuteProgram"="C:\\\\Apps\\\\Bench\\\\app.exe"\n' \
+        > "$dir/prefix/user.reg"
+    times=() cps=() rss=0
+    for _ in $(seq "$REPEAT"); do
+        rm -rf "$dir/prefix/drive_c/Apps/Bench" "$dir/cp"
+        mkdir -p "$dir/prefix/drive_c/Apps/Bench" "$dir/cp"
+        sync
+        printf 'click 1\ndump\nclick 2\n' |
+            ZEVUPDATE_FACE=headless ZEVUPDATE_PREFIX=$dir/prefix /usr/bin/time -f '%e %M' -o "$dir/time" \
+                "$dir/updater/zevupdate" > "$dir/out" 2> "$dir/err" || true
+        if ! grep -q 'アップデートを終了しました。' "$dir/out" ||
+            [ "$(find "$dir/prefix/drive_c/Apps/Bench" -name '*.dat' | wc -l)" -ne "$n" ]; then
+            echo "bench: the run of $n files did not end as it should:" >&2
+            tail -5 "$dir/out" "$dir/err" >&2
+            exit 1
+        fi
+        read -r t m < "$dir/time"
+        times+=("$t")
+        [ "$m" -gt "$rss" ] && rss=$m
+        sync
+        /usr/bin/time -f '%e' -o "$dir/time" cp -r "$dir/updater/files/." "$dir/cp/"
+        cps+=("$(cat "$dir/time")")
+    done
+    LINUX_T[$n]=$(printf '%s\n' "${times[@]}" | median)
+    LINUX_CP[$n]=$(printf '%s\n' "${cps[@]}" | median)
+    LINUX_RSS[$n]=$((rss / 1024))
+    rm -rf "$dir"
+done
+echo "| files | zevupdate (s) | cp (s) | ratio | peak RSS (MiB) | growth time(2N)/time(N) |"
+echo "|---|---|---|---|---|---|"
+for n in $(doubled "$SIZES"); do
+    growth="-"
+    [ -n "${LINUX_T[$((2 * n))]:-}" ] && growth=$(ratio "${LINUX_T[$((2 * n))]}" "${LINUX_T[$n]}")
+    echo "| $n | ${LINUX_T[$n]} | ${LINUX_CP[$n]} | $(ratio "${LINUX_T[$n]}" "${LINUX_CP[$n]}") | ${LINUX_RSS[$n]} | $growth |"
+done
+
+echo
+echo "| UPDATE lines | start to first dialog and exit (s) | peak RSS (MiB) |"
+echo "|---|---|---|"
+for l in $LINES; do
+    dir=$WORK/lines-$l
+    mkdir -p "$dir/updater" "$dir/prefix"
+    cp "$LINUX_PROGRAM" "$dir/updater/zevupdate"
+    {
+        echo 'REG Software\Bench\App App "Bench,1.0"'
+        seq -f 'RM nothing%.0f.tmp' 1 "$l"
+    } | crlf > "$dir/updater/UPDATE"
+    times=() rss=0
+    for _ in $(seq "$REPEAT"); do
+        ZEVUPDATE_FACE=headless ZEVUPDATE_PREFIX=$dir/prefix /usr/bin/time -f '%e %M' -o "$dir/time" \
+            "$dir/updater/zevupdate" < /dev/null > "$dir/out" 2>&1 || true
+        read -r t m < "$dir/time"
+        times+=("$t")
+        [ "$m" -gt "$rss" ] && rss=$m
+    done
+    echo "| $l | $(printf '%s\n' "${times[@]}" | median) | $((rss / 1024)) |"
+    rm -rf "$dir"
+done
+
+if [ "$MICRO" = 1 ] && [ -x "$MICRO_PROGRAM" ]; then
+    echo
+    if [ "$SMOKE" = 1 ]; then
+        "$MICRO_PROGRAM" --benchmark_filter='/1000$' --benchmark_min_time=0.01
+    else
+        "$MICRO_PROGRAM" --benchmark_min_time=0.2
+    fi
+fi
+
+# ---------------------------------------------------------------- Wine
+
+[ "$WINE_ON" = 1 ] || exit 0
+for f in src/zevupdate.exe bench/winbench.exe; do
+    [ -f "$WIN_BUILD/$f" ] || { echo "bench: build $WIN_BUILD/$f first (cmake --preset mingw-x86_64)" >&2; exit 1; }
+done
+# shellcheck source=scripts/wine-env.sh
+. "$ROOT/scripts/wine-env.sh"
+echo
+echo "== Windows program under Wine$LABEL: $WIN_BUILD/src/zevupdate.exe"
+wine_env_start "$WORK"
+C=$WINEPREFIX/drive_c
+cp "$WIN_BUILD/bench/winbench.exe" "$C/winbench.exe"
+wine_run reg add 'HKCU\Software\Bench\App' /v ExecuteProgram /d 'C:\Apps\Bench\app.exe' /f > /dev/null 2>&1
+declare -A WINE_T WINE_CP WINE_LOAD
+for n in $(doubled "$WINE_SIZES"); do
+    dir=$C/bench/$n
+    mkdir -p "$dir/updater"
+    cp "$WIN_BUILD/src/zevupdate.exe" "$dir/updater/"
+    make_files "$dir/updater" "$n"
+    printf 'REG Software\\Bench\\App App "Bench,1.0"\nCP files\\*.dat ""\n' | crlf > "$dir/updater/UPDATE"
+    runs=() cps=() loads=()
+    for _ in $(seq "$REPEAT"); do
+        rm -rf "$C/Apps/Bench" "$dir/cp"
+        mkdir -p "$C/Apps/Bench" "$dir/cp"
+        sync
+        line=$(cd "$C" && wine_run 'C:\winbench.exe' run "C:\\bench\\$n\\updater" 2> /dev/null | tr -d '\r')
+        set -- $line
+        if [ "${1:-}" != run ] || [ "${5:-}" != ok ] || [ "$(find "$C/Apps/Bench" -name '*.dat' | wc -l)" -ne "$n" ]; then
+            echo "bench: the Wine run of $n files did not end as it should: $line" >&2
+            exit 1
+        fi
+        loads+=("$2") runs+=("$3")
+        sync
+        line=$(cd "$C" && wine_run 'C:\winbench.exe' copy "C:\\bench\\$n\\updater\\files" "C:\\bench\\$n\\cp" 2> /dev/null | tr -d '\r')
+        set -- $line
+        [ "${1:-}" = copy ] && [ "${2:-}" = "$n" ] || { echo "bench: the CopyFileA loop failed: $line" >&2; exit 1; }
+        cps+=("$3")
+    done
+    WINE_T[$n]=$(printf '%s\n' "${runs[@]}" | median)
+    WINE_CP[$n]=$(printf '%s\n' "${cps[@]}" | median)
+    WINE_LOAD[$n]=$(printf '%s\n' "${loads[@]}" | median)
+    rm -rf "$dir"
+done
+echo "| files | start to dialog (ms) | run (ms) | CopyFileA loop (ms) | ratio | growth time(2N)/time(N) |"
+echo "|---|---|---|---|---|---|"
+for n in $(doubled "$WINE_SIZES"); do
+    growth="-"
+    [ -n "${WINE_T[$((2 * n))]:-}" ] && growth=$(ratio "${WINE_T[$((2 * n))]}" "${WINE_T[$n]}")
+    echo "| $n | ${WINE_LOAD[$n]} | ${WINE_T[$n]} | ${WINE_CP[$n]} | $(ratio "${WINE_T[$n]}" "${WINE_CP[$n]}") | $growth |"
+done
