@@ -2,7 +2,8 @@
 // compilers do ("UPDATE:12: warning: ..."), in UTF-8.
 //
 // Exit status: 0 clean (or warnings only), 1 warnings with --strict,
-// 2 errors (a run that would certainly fail), 64 usage, 66 no script to read.
+// 2 errors (a run that would certainly fail), 64 usage, 66 no script to read
+// (missing, a folder without UPDATE, a device or pipe).
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -43,7 +44,7 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 no errors (and no warnings with --strict), 1 warnings with\n"
     "--strict, 2 errors (a run that would certainly fail), 64 usage,\n"
-    "66 the script cannot be read.\n";
+    "66 no script to read (missing, a folder without UPDATE, not a plain file).\n";
 
 class CPrinter : public CCheckReport
 {
@@ -144,6 +145,11 @@ int main(int argc, char** argv)
             fprintf(stderr, "zevcheck: %s is a folder, not a script\n", shown.c_str());
             return kExitNoInput;
         }
+    }
+
+    if (!HostIsPlainFile(path)) {
+        fprintf(stderr, "zevcheck: %s is not a plain file\n", shown.c_str());
+        return kExitNoInput;
     }
 
     CheckOptions options;

@@ -13,5 +13,9 @@ std::string HostArgumentText(const char* argument);
 // absolute Windows path the host's file calls take.
 std::string HostFullPath(const char* argument);
 
+// Whether an existing path is a plain file: not a folder, and not a device,
+// pipe or socket, which would never end or never answer when read.
+bool HostIsPlainFile(const std::string& windowsPath);
+
 // Makes the console show the UTF-8 that the program writes.
 void HostUseUtf8Console();

@@ -155,6 +155,11 @@ TEST_F(Program, MissingInputIsAClearMessage)
     EXPECT_EQ(noUpdate.status, 66);
     EXPECT_EQ(noUpdate.err, "zevcheck: " + empty + ": the folder holds no UPDATE file\n");
     EXPECT_EQ(noUpdate.out, "");
+
+    // A device would be read for ever.
+    Outcome device = Run({"/dev/zero"});
+    EXPECT_EQ(device.status, 66);
+    EXPECT_EQ(device.err, "zevcheck: /dev/zero is not a plain file\n");
 }
 
 TEST_F(Program, MaxPathAgainstTheInstallDirGiven)

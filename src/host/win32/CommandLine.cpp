@@ -16,6 +16,17 @@ std::string HostFullPath(const char* argument)
     return full;
 }
 
+bool HostIsPlainFile(const std::string& windowsPath)
+{
+    HANDLE file = CreateFileA(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool plain = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return plain;
+}
+
 void HostUseUtf8Console()
 {
     SetConsoleOutputCP(CP_UTF8);
