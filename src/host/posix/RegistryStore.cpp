@@ -2,6 +2,7 @@
 
 #include "RegistryStore.h"
 
+#include "CopyTemps.h"
 #include "Encoding.h"
 #include "Paths.h"
 
@@ -308,6 +309,7 @@ LONG WriteHiveFile(const std::string& dir, const std::string& text) {
     struct stat st;
     bool keepMode = stat(path.c_str(), &st) == 0;
 
+    IgnoreFileSizeSignal();  // past the file size limit the write fails, the process lives
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return ERROR_CANTWRITE;
     std::string_view bytes(text);
