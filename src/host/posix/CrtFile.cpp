@@ -119,6 +119,8 @@ FILE* HostFopen(const char* path, const char* mode)
     int fd = open(linuxPath.c_str(), flags, 0666);
     if (fd < 0)
         return NULL;
+    if (flags & O_CREAT)
+        zev::posix::ForgetFolderListings();
     struct stat st;
     int err = 0;
     if (fstat(fd, &st) != 0)

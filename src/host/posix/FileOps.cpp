@@ -80,6 +80,7 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     if (OpenConflicts(st.st_dev, st.st_ino, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
         return Fail(ERROR_SHARING_VIOLATION);
     if (unlink(path.c_str()) != 0) return Fail(Win32ErrorFromErrno(errno, path));
+    ForgetFolderListings();
     return TRUE;
 }
 
@@ -124,6 +125,8 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     // killed process from leaving a part of the file.
     std::string folder = FolderOf(target);
     RemoveStaleCopyTemps(folder);
+    struct stat folderBefore;
+    bool folderKnown = stat(folder.c_str(), &folderBefore) == 0;
     CopyTemp temp;
     if (!temp.Create(folder)) {
         int err = errno;
@@ -138,6 +141,10 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     }
     if (ok) RunCopyHook(CopyStage::kCopied);
     if (!ok || !temp.Commit(target)) return Fail(Win32ErrorFromErrno(errno, target));
+    if (folderKnown)
+        NoteEntryAdded(folder, target.substr(target.find_last_of('/') + 1), folderBefore);
+    else
+        ForgetFolderListings();
     return TRUE;
 }
 
@@ -146,7 +153,10 @@ BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecuri
     if (TakeFault("CreateDirectoryA", &fault)) return Fail(fault);
     std::string path;
     if (!ToLinuxPath(lpPathName, &path)) return FALSE;
-    if (mkdir(path.c_str(), 0777) == 0) return TRUE;
+    if (mkdir(path.c_str(), 0777) == 0) {
+        ForgetFolderListings();
+        return TRUE;
+    }
     // Only the last level is made: a missing parent is a missing path.
     if (errno == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
     return Fail(Win32ErrorFromErrno(errno, path));
@@ -162,5 +172,6 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     if (!S_ISDIR(st.st_mode)) return Fail(kErrorDirectory);
     if (IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
     if (rmdir(path.c_str()) != 0) return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : Win32ErrorFromErrno(errno, path));
+    ForgetFolderListings();
     return TRUE;
 }

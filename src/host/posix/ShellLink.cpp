@@ -101,6 +101,7 @@ HRESULT ReplaceFile(const std::string& linuxPath, const std::string& bytes) {
         unlink(temp.c_str());
         return FromErrno(err, linuxPath);
     }
+    ForgetFolderListings();
     return S_OK;
 }
 
