@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,7 +41,8 @@ protected:
     }
 
     // Runs the program with the given commands on standard input.
-    Outcome RunProgram(const std::string& commands, bool headless = true)
+    // With `fileSizeLimit`, the program runs under that file size limit (ulimit -f).
+    Outcome RunProgram(const std::string& commands, bool headless = true, rlim_t fileSizeLimit = RLIM_INFINITY)
     {
         WriteFile(prefix_ + "/commands", commands);
         std::string outPath = prefix_ + "/out", errPath = prefix_ + "/err";
@@ -64,7 +67,14 @@ protected:
         char* argv[] = {program.data(), nullptr};
         pid_t pid = 0;
         Outcome outcome;
+        struct rlimit ownLimit;
+        getrlimit(RLIMIT_FSIZE, &ownLimit);
+        if (fileSizeLimit != RLIM_INFINITY) {
+            struct rlimit limit = {fileSizeLimit, ownLimit.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &limit);  // inherited by the program; ours again right after
+        }
         int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+        setrlimit(RLIMIT_FSIZE, &ownLimit);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             ADD_FAILURE() << "could not start " << program;
@@ -178,6 +188,94 @@ INSTANTIATE_TEST_SUITE_P(
                    "[HKEY_CURRENT_USER\\Software\\Zev\\A]\n\n\n\"ExecuteProgram\"=\"C:\\\\A\n", 6},
         BrokenHive{"OtherRoot", "[HKEY_LOCAL_MACHINE\\Software\\Zev\\A]\n", 3}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// An UPDATE that is no plain file is a missing script, at once.
+struct SpecialScript {
+    const char* label;
+    void (*make)(const std::string& path);
+};
+
+class SpecialScriptProgram : public Program, public ::testing::WithParamInterface<SpecialScript> {};
+
+TEST_P(SpecialScriptProgram, ShowsTheMissingScriptError)
+{
+    GetParam().make(dir_ + "/UPDATE");
+    Outcome o = RunProgram("dump\nclick 1\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\"設定ファイルが見つかりません。\""), std::string::npos) << o.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialScriptProgram,
+    ::testing::Values(SpecialScript{"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+                      SpecialScript{"LinkToDevZero",
+                                    [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+                      SpecialScript{"Folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// File steps that cannot be done as written fail with their log line; the
+// old file stays, and nothing is left beside it.
+class CopyStepProgram : public Program {
+protected:
+    void SetUp() override
+    {
+        Program::SetUp();
+        WriteUserReg("[HKEY_CURRENT_USER\\Software\\Zev\\A]\n\"ExecuteProgram\"=\"C:\\\\A\\\\a.exe\"\n");
+        MakeDirs(Linux("A"));
+        WriteFile(Linux("A/a.dll"), "old");
+    }
+
+    bool LeftoversIn(const std::string& dir)
+    {
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename().string().rfind(".zevcopy.", 0) == 0) return true;
+        return false;
+    }
+};
+
+TEST_F(CopyStepProgram, FifoSourceFailsTheStep)
+{
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nCP a.dll \"\"\r\n");
+    ASSERT_EQ(mkfifo((dir_ + "/a.dll").c_str(), 0644), 0);
+    Outcome o = RunProgram("click 1\nwait\ndump\nclick 2\n");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.out.find("a.dll を C:\\\\A\\\\a.dll としてコピー"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"アップデートに失敗しました。\""), std::string::npos) << o.out;
+    EXPECT_EQ(ReadFile(Linux("A/a.dll")), "old");
+}
+
+TEST_F(CopyStepProgram, FileSizeLimitFailsTheStepNotTheProgram)
+{
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nCP a.dll \"\"\r\n");
+    WriteFile(dir_ + "/a.dll", std::string(2 * 1024 * 1024, 'N'));
+    Outcome o = RunProgram("click 1\nwait\ndump\nclick 2\n", true, 1024 * 1024);
+    EXPECT_EQ(o.status, 1) << "ended by a signal? " << o.err;
+    EXPECT_NE(o.out.find("a.dll を C:\\\\A\\\\a.dll としてコピー"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"アップデートに失敗しました。\""), std::string::npos) << o.out;
+    EXPECT_EQ(ReadFile(Linux("A/a.dll")), "old");
+    EXPECT_FALSE(LeftoversIn(Linux("A")));
+}
+
+TEST_F(CopyStepProgram, LinkInTheTargetsPlaceIsReplacedNotWrittenThrough)
+{
+    std::string outside = prefix_ + "/outside.dll";  // not below any drive
+    WriteFile(outside, "outside");
+    ASSERT_EQ(chmod(outside.c_str(), 0444), 0);
+    ASSERT_EQ(unlink(Linux("A/a.dll").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), Linux("A/a.dll").c_str()), 0);
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nCP a.dll \"\"\r\n");
+    WriteFile(dir_ + "/a.dll", "new");
+
+    Outcome o = RunProgram("click 1\nwait\ndump\nclick 2\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadFile(outside), "outside");
+    struct stat st;
+    ASSERT_EQ(stat(outside.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    ASSERT_EQ(lstat(Linux("A/a.dll").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile(Linux("A/a.dll")), "new");
+}
 
 TEST_F(Program, RefusesToRunOutsideATerminal)
 {

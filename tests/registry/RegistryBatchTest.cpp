@@ -75,6 +75,38 @@ TEST_F(RegistryTest, QuietCreatesReachTheFileInOneWriteEach) {
     EXPECT_EQ(QueryPath(BatchKey(42), "v").data, Dword(42));
 }
 
+// However the program ends by itself, its keys are in the file afterwards.
+struct ProcessEnd {
+    const char* label;
+    void (*end)();
+};
+
+class QuietCreatesThenEnd : public RegistryTest, public ::testing::WithParamInterface<ProcessEnd> {};
+
+TEST_P(QuietCreatesThenEnd, KeepsTheKeys) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int i = 0; i < 10; ++i)
+            if (CreateQuietly(BatchKey(i)) != ERROR_SUCCESS) _exit(1);
+        GetParam().end();
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int i = 0; i < 10; ++i) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, BatchKey(i).c_str(), 0, KEY_READ, &key), ERROR_SUCCESS) << i;
+        RegCloseKey(key);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, QuietCreatesThenEnd,
+                         ::testing::Values(ProcessEnd{"Exit", [] { std::exit(0); }},
+                                           ProcessEnd{"ExitProcess", [] { ExitProcess(0); }}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(RegistryTest, KilledWithQuietCreatesPendingLeavesTheFileAsItWas) {
     HKEY kept = Create("Software\\Kept");
     ASSERT_EQ(Set(kept, "v", REG_SZ, "kept\0"s), ERROR_SUCCESS);

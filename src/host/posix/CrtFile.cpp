@@ -1,7 +1,9 @@
 // fopen as the Windows C runtime has it: a Windows path, and text mode that
 // reads CR LF as LF and stops at 0x1A. Built on a glibc cookie stream so the
 // caller keeps using fgets, fseek and fclose.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -100,14 +102,41 @@ FILE* HostFopen(const char* path, const char* mode)
             plainMode += *m;
     plainMode += 'b';
 
-    FILE* file = fopen(linuxPath.c_str(), plainMode.c_str());
-    if (file == NULL)
+    // Opened without waiting and looked at before use: a FIFO would block
+    // the open and a device the reads for ever, and a directory opens for
+    // reading on Linux but not on Windows. Only a plain file is a file here.
+    // The truncation of "w" waits until the file is known to be one.
+    bool update = strchr(mode, '+') != NULL;
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    switch (mode[0]) {
+    case 'r': flags |= update ? O_RDWR : O_RDONLY; break;
+    case 'w': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT; break;
+    case 'a': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return NULL;
+    }
+    if (strchr(mode, 'x') != NULL)
+        flags |= O_EXCL;
+    int fd = open(linuxPath.c_str(), flags, 0666);
+    if (fd < 0)
         return NULL;
-    // A directory opens for reading on Linux but not on Windows.
+    if (flags & O_CREAT)
+        zev::posix::ForgetFolderListings();
     struct stat st;
-    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-        fclose(file);
-        errno = EACCES;
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = EACCES;  // what the Windows runtime says for a folder
+    else if (fcntl(fd, F_SETFL, flags & O_APPEND) != 0 || (mode[0] == 'w' && ftruncate(fd, 0) != 0))
+        err = errno;
+    if (err != 0) {
+        close(fd);
+        errno = err;
+        return NULL;
+    }
+    FILE* file = fdopen(fd, plainMode.c_str());
+    if (file == NULL) {
+        close(fd);
         return NULL;
     }
     if (binary)

@@ -41,6 +41,10 @@ DWORD Win32ErrorFromErrno(int err, const std::string& linuxPath) {
     case ENOSPC:
     case EDQUOT:
         return kErrorDiskFull;
+    case EFBIG:
+        return kErrorFileTooLarge;
+    case ENXIO:  // a socket, or a device without its driver
+        return ERROR_ACCESS_DENIED;
     case ENOTEMPTY:
         return ERROR_DIR_NOT_EMPTY;
     case EBUSY:

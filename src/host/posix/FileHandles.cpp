@@ -156,6 +156,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     if (truncates) flags |= O_TRUNC;
     int fd = open(path.c_str(), flags, 0666);
     if (fd < 0) return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : Win32ErrorFromErrno(errno, path));
+    if (!exists) ForgetFolderListings();
     if (!exists && (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY)) {
         struct stat created;
         if (fstat(fd, &created) == 0) fchmod(fd, created.st_mode & 07555);

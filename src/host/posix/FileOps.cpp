@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "CopyTemps.h"
 #include "Faults.h"
 #include "FileCommon.h"
 #include "Paths.h"
@@ -25,9 +26,25 @@ std::string FolderOf(const std::string& linuxPath) {
     return slash == 0 ? std::string("/") : linuxPath.substr(0, slash);
 }
 
+// Closes a file descriptor at the end of a scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // Copies all of `from` into `to`; false with errno set on failure.
 bool CopyContents(int from, int to) {
     char buffer[64 * 1024];
+    bool first = true;
     while (true) {
         ssize_t n = read(from, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
@@ -42,6 +59,8 @@ bool CopyContents(int from, int to) {
             }
             done += w;
         }
+        if (first) RunCopyHook(CopyStage::kHalfCopied);
+        first = false;
     }
 }
 
@@ -61,6 +80,7 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     if (OpenConflicts(st.st_dev, st.st_ino, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
         return Fail(ERROR_SHARING_VIOLATION);
     if (unlink(path.c_str()) != 0) return Fail(Win32ErrorFromErrno(errno, path));
+    ForgetFolderListings();
     return TRUE;
 }
 
@@ -71,57 +91,60 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     if (!ToLinuxPath(lpExistingFileName, &source) || !ToLinuxPath(lpNewFileName, &target)) return FALSE;
 
     auto lock = LockOpenFiles();
+    // Opened before it is looked at, and without waiting: a FIFO would block
+    // the open, and it or a device the copy, for ever. What is looked at is
+    // then the very file that is read.
+    FileDescriptor in(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (in.get() < 0) return Fail(Win32ErrorFromErrno(errno, source));
     struct stat from;
-    if (stat(source.c_str(), &from) != 0) return Fail(Win32ErrorFromErrno(errno, source));
-    if (S_ISDIR(from.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (fstat(in.get(), &from) != 0) return Fail(Win32ErrorFromErrno(errno, source));
+    // Only a plain file is copied; a folder, device, FIFO or socket is refused.
+    if (!S_ISREG(from.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     // The source is read with read sharing only, the target written with none.
     if (OpenConflicts(from.st_dev, from.st_ino, GENERIC_READ, FILE_SHARE_READ)) return Fail(ERROR_SHARING_VIOLATION);
 
+    // A symbolic link in the target's place is replaced, never written through.
     struct stat to;
-    if (stat(target.c_str(), &to) == 0) {
+    if (lstat(target.c_str(), &to) == 0) {
         if (bFailIfExists) return Fail(ERROR_FILE_EXISTS);
-        if (S_ISDIR(to.st_mode) || IsReadOnly(to)) return Fail(ERROR_ACCESS_DENIED);
-        if ((to.st_dev == from.st_dev && to.st_ino == from.st_ino) ||
-            OpenConflicts(to.st_dev, to.st_ino, GENERIC_WRITE | DELETE, 0))
-            return Fail(ERROR_SHARING_VIOLATION);
+        if (!S_ISLNK(to.st_mode)) {
+            if (S_ISDIR(to.st_mode) || IsReadOnly(to)) return Fail(ERROR_ACCESS_DENIED);
+            if ((to.st_dev == from.st_dev && to.st_ino == from.st_ino) ||
+                OpenConflicts(to.st_dev, to.st_ino, GENERIC_WRITE | DELETE, 0))
+                return Fail(ERROR_SHARING_VIOLATION);
+        }
     } else if (errno != ENOENT) {
         return Fail(Win32ErrorFromErrno(errno, target));
     } else if (NotFoundError(target) != ERROR_FILE_NOT_FOUND) {
         return Fail(ERROR_PATH_NOT_FOUND);
     }
 
-    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return Fail(Win32ErrorFromErrno(errno, source));
-    // Written beside the target and renamed into place: a failed copy leaves
-    // the old file, never half a new one.
-    std::string temp = FolderOf(target) + "/.zevcopy.XXXXXX";
-    int out = mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0) {
+    // Written beside the target and renamed into place: a failed or killed
+    // copy leaves the old file, never half a new one. Not synced: Windows'
+    // CopyFileA does not flush either, and the rename alone already keeps a
+    // killed process from leaving a part of the file.
+    std::string folder = FolderOf(target);
+    RemoveStaleCopyTemps(folder);
+    struct stat folderBefore;
+    bool folderKnown = stat(folder.c_str(), &folderBefore) == 0;
+    CopyTemp temp;
+    if (!temp.Create(folder)) {
         int err = errno;
-        close(in);
         return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
     }
-    bool ok = CopyContents(in, out);
-    int err = errno;
-    close(in);
+    RunCopyHook(CopyStage::kTempCreated);
+    bool ok = CopyContents(in.get(), temp.fd());
     if (ok) {
         // The copy takes the source's attributes and last-write time, as on Windows.
         const struct timespec times[2] = {from.st_atim, from.st_mtim};
-        ok = fchmod(out, from.st_mode & 0777) == 0 && futimens(out, times) == 0 && fsync(out) == 0;
-        if (!ok) err = errno;
+        ok = fchmod(temp.fd(), from.st_mode & 0777) == 0 && futimens(temp.fd(), times) == 0;
     }
-    if (close(out) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        return Fail(Win32ErrorFromErrno(err, target));
-    }
+    if (ok) RunCopyHook(CopyStage::kCopied);
+    if (!ok || !temp.Commit(target)) return Fail(Win32ErrorFromErrno(errno, target));
+    if (folderKnown)
+        NoteEntryAdded(folder, target.substr(target.find_last_of('/') + 1), folderBefore);
+    else
+        ForgetFolderListings();
     return TRUE;
 }
 
@@ -130,7 +153,10 @@ BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecuri
     if (TakeFault("CreateDirectoryA", &fault)) return Fail(fault);
     std::string path;
     if (!ToLinuxPath(lpPathName, &path)) return FALSE;
-    if (mkdir(path.c_str(), 0777) == 0) return TRUE;
+    if (mkdir(path.c_str(), 0777) == 0) {
+        ForgetFolderListings();
+        return TRUE;
+    }
     // Only the last level is made: a missing parent is a missing path.
     if (errno == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
     return Fail(Win32ErrorFromErrno(errno, path));
@@ -146,5 +172,6 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     if (!S_ISDIR(st.st_mode)) return Fail(kErrorDirectory);
     if (IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
     if (rmdir(path.c_str()) != 0) return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : Win32ErrorFromErrno(errno, path));
+    ForgetFolderListings();
     return TRUE;
 }

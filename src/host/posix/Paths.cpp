@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "Encoding.h"
 #include "PathParse.h"
@@ -72,6 +75,48 @@ std::string PrefixPath() {
     return prefix;
 }
 
+// The names of a folder by their lower-case form, kept while the folder is
+// unchanged, so that looking up a name that is not there as written (every
+// new file of a copy) does not read the whole folder each time. A folder's
+// times change with each entry made or removed; the changes this process
+// makes within one tick of the clock are told to the listing (a copy) or
+// drop it (everything else).
+struct FolderListing {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime = {0, 0}, ctime = {0, 0};
+    std::unordered_map<std::string, std::string> byLower;  // the smallest spelling of each
+};
+
+std::mutex g_listingsMutex;
+std::unordered_map<std::string, FolderListing> g_listings;
+constexpr size_t kMaxListings = 64;
+
+bool SameState(const FolderListing& listing, const struct stat& st) {
+    return listing.dev == st.st_dev && listing.ino == st.st_ino && listing.mtime.tv_sec == st.st_mtim.tv_sec &&
+           listing.mtime.tv_nsec == st.st_mtim.tv_nsec && listing.ctime.tv_sec == st.st_ctim.tv_sec &&
+           listing.ctime.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+void SetState(FolderListing* listing, const struct stat& st) {
+    listing->dev = st.st_dev;
+    listing->ino = st.st_ino;
+    listing->mtime = st.st_mtim;
+    listing->ctime = st.st_ctim;
+}
+
+std::string AsciiLower(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+void AddName(FolderListing* listing, std::string_view name) {
+    auto [it, added] = listing->byLower.try_emplace(AsciiLower(name), name);
+    if (!added && name < it->second) it->second = std::string(name);
+}
+
 // The existing entry of `dir` whose name equals `name` ignoring ASCII case.
 // An exact match wins; among case variants the smallest name, so that the
 // choice does not depend on the directory's order.
@@ -81,19 +126,26 @@ bool FindEntryIgnoringCase(const std::string& dir, const std::string& name, std:
         *found = name;
         return true;
     }
-    DIR* d = opendir(dir.c_str());
-    if (!d) return false;
-    bool any = false;
-    while (const dirent* e = readdir(d)) {
-        std::string_view entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
-        if (EqualsIgnoringAsciiCase(entry, name) && (!any || entry < *found)) {
-            *found = std::string(entry);
-            any = true;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    std::lock_guard<std::mutex> lock(g_listingsMutex);
+    auto it = g_listings.find(dir);
+    if (it == g_listings.end() || !SameState(it->second, st)) {
+        DIR* d = opendir(dir.c_str());
+        if (!d) return false;
+        if (g_listings.size() >= kMaxListings) g_listings.clear();
+        FolderListing listing;
+        SetState(&listing, st);
+        while (const dirent* e = readdir(d)) {
+            std::string_view entry = e->d_name;
+            if (entry != "." && entry != "..") AddName(&listing, entry);
         }
+        closedir(d);
+        it = g_listings.insert_or_assign(dir, std::move(listing)).first;
     }
-    closedir(d);
-    return any;
+    auto named = it->second.byLower.find(AsciiLower(name));
+    if (named == it->second.byLower.end()) return false;
+    *found = named->second;
+    return true;
 }
 
 // Splits an absolute Linux path into its Windows drive and components.
@@ -295,6 +347,25 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath) {
     }
     *linuxPath = std::move(path);
     return true;
+}
+
+void NoteEntryAdded(const std::string& folder, const std::string& name, const struct stat& folderBefore) {
+    struct stat now;
+    bool known = stat(folder.c_str(), &now) == 0;
+    std::lock_guard<std::mutex> lock(g_listingsMutex);
+    auto it = g_listings.find(folder);
+    if (it == g_listings.end()) return;
+    if (!known || !SameState(it->second, folderBefore)) {
+        g_listings.erase(it);  // changed by someone else meanwhile: read it again when needed
+        return;
+    }
+    AddName(&it->second, name);
+    SetState(&it->second, now);
+}
+
+void ForgetFolderListings() {
+    std::lock_guard<std::mutex> lock(g_listingsMutex);
+    g_listings.clear();
 }
 
 bool ToLinuxPath(const char* windowsPath, std::string* linuxPath) {

@@ -3,6 +3,8 @@
 // root. The prefix is $ZEVUPDATE_PREFIX, or ~/.zevupdate.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace zev::posix {
@@ -19,6 +21,14 @@ std::string PrefixDir();
 // ERROR_FILENAME_EXCED_RANGE for MAX_PATH and longer, ERROR_BAD_NETPATH
 // for UNC paths) and returns false.
 bool ToLinuxPath(const char* windowsPath, std::string* linuxPath);
+
+// Names are matched ignoring case from a listing of each folder kept while
+// the folder is unchanged. A call of this process that adds a name to a
+// folder tells it: NoteEntryAdded after adding `name` to `folder`, whose
+// status just before was `folderBefore` (a copy, many per folder), or
+// ForgetFolderListings (anything else).
+void NoteEntryAdded(const std::string& folder, const std::string& name, const struct stat& folderBefore);
+void ForgetFolderListings();
 
 // Linux path (UTF-8, absolute) to its Windows form in code page 932: under a
 // drive folder of the prefix it becomes that drive, anything else Z:\...

@@ -10,6 +10,7 @@
 #include "Faults.h"
 #include "Paths.h"
 #include "Process.h"
+#include "RegistryStore.h"
 #include "Win32Api.h"
 
 namespace {
@@ -93,8 +94,11 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
 }
 
 void WINAPI ExitProcess(UINT uExitCode) {
-    // Ends at once: no destructors, no atexit handlers; only buffered output is kept.
+    // Ends at once: no destructors, no atexit handlers; only buffered output
+    // is kept, and the registry keys this process made, which on Windows are
+    // in the registry already.
     fflush(nullptr);
+    zev::posix::FlushHive();
     _exit(static_cast<int>(uExitCode));
 }
 

@@ -2,6 +2,7 @@
 
 #include "RegistryStore.h"
 
+#include "CopyTemps.h"
 #include "Encoding.h"
 #include "Paths.h"
 
@@ -308,6 +309,7 @@ LONG WriteHiveFile(const std::string& dir, const std::string& text) {
     struct stat st;
     bool keepMode = stat(path.c_str(), &st) == 0;
 
+    IgnoreFileSizeSignal();  // past the file size limit the write fails, the process lives
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return ERROR_CANTWRITE;
     std::string_view bytes(text);
@@ -458,8 +460,6 @@ LONG Refresh(HiveCache& cache, const std::string& path) {
     cache.valid = true;
     return cache.loadResult;
 }
-
-void FlushAtExit() { FlushHive(); }
 
 }  // namespace
 
@@ -625,8 +625,9 @@ LONG ReadHive(const HiveUse& use) {
     return result == ERROR_SUCCESS ? use(cache.root) : result;
 }
 
-LONG UpdateHive(const HiveChange& change) {
-    std::string dir = PrefixDir();
+namespace {
+
+LONG UpdateHiveIn(const std::string& dir, const HiveChange& change) {
     int lockFd = open((dir + "/user.reg.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lockFd < 0) return ERROR_CANTWRITE;
     int locked;
@@ -667,6 +668,36 @@ LONG UpdateHive(const HiveChange& change) {
     return result;
 }
 
+// The folder of the hive this process has keys pending for; empty for none.
+// Taken from the cache, not the environment, so that the keys go to the file
+// they were made for and no prefix is created on the way out.
+std::string PendingDir(HiveCache& cache) {
+    if (cache.pending.empty()) return std::string();
+    return cache.path.substr(0, cache.path.rfind('/'));
+}
+
+LONG FlushIn(const std::string& dir) {
+    if (dir.empty()) return ERROR_SUCCESS;
+    return UpdateHiveIn(dir, [](RegKeyNode&, bool*) -> LONG { return ERROR_SUCCESS; });
+}
+
+// At exit, possibly from a signal handler that interrupted a registry call:
+// a cache that is busy is left rather than waited for.
+void FlushAtExit() {
+    std::string dir;
+    {
+        HiveCache& cache = Cache();
+        std::unique_lock<std::mutex> guard(cache.mutex, std::try_to_lock);
+        if (!guard.owns_lock()) return;
+        dir = PendingDir(cache);
+    }
+    FlushIn(dir);
+}
+
+}  // namespace
+
+LONG UpdateHive(const HiveChange& change) { return UpdateHiveIn(PrefixDir(), change); }
+
 LONG AddKeysLater(const std::vector<std::string>& base, const std::vector<std::string>& names) {
     HiveCache& cache = Cache();
     std::lock_guard<std::mutex> guard(cache.mutex);
@@ -685,12 +716,13 @@ LONG AddKeysLater(const std::vector<std::string>& base, const std::vector<std::s
 }
 
 LONG FlushHive() {
+    std::string dir;
     {
         HiveCache& cache = Cache();
         std::lock_guard<std::mutex> guard(cache.mutex);
-        if (cache.pending.empty()) return ERROR_SUCCESS;
+        dir = PendingDir(cache);
     }
-    return UpdateHive([](RegKeyNode&, bool*) -> LONG { return ERROR_SUCCESS; });
+    return FlushIn(dir);
 }
 
 void SetHiveWriteHookForTest(void (*hook)(HiveWriteStage stage)) { g_writeHook = hook; }

@@ -1,6 +1,7 @@
 // The shell's link object: IShellLinkA to describe the link, IPersistFile to
 // write it as a .LNK file. Texts are held as the caller gave them (code page
 // 932) and converted when the file is written.
+#include "CopyTemps.h"
 #include "ShellLink.h"
 
 #include <errno.h>
@@ -74,6 +75,7 @@ bool IsDriveAbsolute(const std::string& path) {
 HRESULT ReplaceFile(const std::string& linuxPath, const std::string& bytes) {
     std::string folder = linuxPath.substr(0, linuxPath.rfind('/') + 1);
     std::string temp = folder + ".lnk-XXXXXX";
+    IgnoreFileSizeSignal();
     int fd = mkstemp(temp.data());
     if (fd < 0) return FromErrno(errno, linuxPath);
     size_t done = 0;
@@ -99,6 +101,7 @@ HRESULT ReplaceFile(const std::string& linuxPath, const std::string& bytes) {
         unlink(temp.c_str());
         return FromErrno(err, linuxPath);
     }
+    ForgetFolderListings();
     return S_OK;
 }
 

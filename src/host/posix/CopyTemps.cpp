@@ -1,0 +1,222 @@
+// Temporary files of copies: creation, the signal handler that removes them,
+// and the removal of those a killed process left behind.
+#include "CopyTemps.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+namespace zev::posix {
+
+namespace {
+
+const char kTempPrefix[] = ".zevcopy.";
+const char kTempPattern[] = ".zevcopy.XXXXXX";
+
+// The copies in progress, as the signal handler sees them: a slot is
+// claimed (1) while its path is written and live (2) once it is complete.
+constexpr int kSlots = 8;
+struct Slot {
+    std::atomic<int> state{0};
+    char path[4096];
+};
+Slot g_slots[kSlots];
+
+const int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction g_previous[3];
+
+std::atomic<void (*)(CopyStage)> g_hook{nullptr};
+
+int IndexOf(int sig) {
+    for (int i = 0; i < 3; ++i)
+        if (kEndSignals[i] == sig) return i;
+    return -1;
+}
+
+bool IsFunction(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) ? action.sa_sigaction != nullptr
+                                          : action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+}
+
+// Async-signal-safe: unlink only.
+void RemoveLiveTemps() {
+    for (Slot& slot : g_slots)
+        if (slot.state.load() == 2) unlink(slot.path);
+}
+
+void OnEndSignal(int sig, siginfo_t* info, void* context) {
+    int savedErrno = errno;
+    RemoveLiveTemps();
+    // Then whatever would have happened without us: the handler that was
+    // there (a terminal face restores the terminal in it), or the default
+    // end. A hang-up ends the process as a termination request does, so that
+    // the terminal is restored for it too.
+    int index = IndexOf(sig);
+    const struct sigaction* previous = index >= 0 ? &g_previous[index] : nullptr;
+    int passed = sig;
+    if (sig == SIGHUP && previous && !IsFunction(*previous) && IsFunction(g_previous[IndexOf(SIGTERM)])) {
+        previous = &g_previous[IndexOf(SIGTERM)];
+        passed = SIGTERM;
+    }
+    if (previous && IsFunction(*previous)) {
+        if (previous->sa_flags & SA_SIGINFO)
+            previous->sa_sigaction(passed, info, context);
+        else
+            previous->sa_handler(passed);
+    } else {
+        signal(sig, SIG_DFL);
+        raise(sig);  // delivered as this handler returns
+    }
+    errno = savedErrno;
+}
+
+// Put in place before each copy, in front of whatever handler is there by
+// then: a face may install its own after the first copy.
+void ArmEndSignals() {
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction current;
+        if (sigaction(kEndSignals[i], nullptr, &current) != 0) continue;
+        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnEndSignal) continue;
+        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;  // nohup and the like
+        g_previous[i] = current;
+        struct sigaction ours;
+        memset(&ours, 0, sizeof ours);
+        ours.sa_sigaction = OnEndSignal;
+        ours.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&ours.sa_mask);
+        for (int s : kEndSignals) sigaddset(&ours.sa_mask, s);
+        sigaction(kEndSignals[i], &ours, nullptr);
+    }
+}
+
+// Holds the end signals off for a scope, so that a temporary file is never
+// created or renamed unseen by the handler.
+class EndSignalsBlocked {
+public:
+    EndSignalsBlocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : kEndSignals) sigaddset(&set, s);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~EndSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+private:
+    sigset_t old_;
+};
+
+int ClaimSlot(const std::string& path) {
+    if (path.size() >= sizeof(g_slots[0].path)) return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        int expected = 0;
+        if (g_slots[i].state.compare_exchange_strong(expected, 1)) {
+            memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
+            g_slots[i].state.store(2);
+            return i;
+        }
+    }
+    return -1;  // more copies at once than slots: this one is not cleaned on a signal
+}
+
+void ReleaseSlot(int slot) {
+    if (slot >= 0) g_slots[slot].state.store(0);
+}
+
+bool IsTempName(const char* name) {
+    return strncmp(name, kTempPrefix, sizeof kTempPrefix - 1) == 0 && strlen(name) == sizeof kTempPattern - 1;
+}
+
+}  // namespace
+
+void IgnoreFileSizeSignal() {
+    static std::once_flag done;
+    std::call_once(done, [] {
+        struct sigaction current;
+        if (sigaction(SIGXFSZ, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+            current.sa_handler == SIG_DFL)
+            signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
+CopyTemp::~CopyTemp() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) {
+        EndSignalsBlocked blocked;
+        unlink(path_.c_str());
+        ReleaseSlot(slot_);
+    }
+}
+
+bool CopyTemp::Create(const std::string& folder) {
+    IgnoreFileSizeSignal();
+    ArmEndSignals();
+    std::string path = folder + "/" + kTempPattern;
+    EndSignalsBlocked blocked;
+    fd_ = mkostemp(path.data(), O_CLOEXEC);
+    if (fd_ < 0) return false;
+    // Held until the file is renamed: a lock that can be taken marks a
+    // temporary file whose copy is dead.
+    flock(fd_, LOCK_EX | LOCK_NB);
+    path_ = path;
+    slot_ = ClaimSlot(path_);
+    return true;
+}
+
+bool CopyTemp::Commit(const std::string& target) {
+    EndSignalsBlocked blocked;
+    if (rename(path_.c_str(), target.c_str()) != 0) return false;
+    path_.clear();
+    ReleaseSlot(slot_);
+    slot_ = -1;
+    // Closed only now, so that the lock lasts until the name is gone.
+    int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+}
+
+void RemoveStaleCopyTemps(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> cleaned;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!cleaned.insert(folder).second) return;
+    }
+    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsTempName(entry->d_name)) continue;
+        struct stat st;
+        if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        // Another process's copy in progress holds its lock: leave that one.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dirFd, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+void SetCopyHookForTest(void (*hook)(CopyStage stage)) { g_hook = hook; }
+
+void RunCopyHook(CopyStage stage) {
+    if (auto hook = g_hook.load()) hook(stage);
+}
+
+}  // namespace zev::posix

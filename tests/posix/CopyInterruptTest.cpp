@@ -1,0 +1,186 @@
+// A copy cut short: by a signal at each stage of a real copy of a big file,
+// or by the file size limit. The old file always survives; the temporary
+// file goes with the process when a signal lets it clean up, and otherwise
+// with the next copy into its folder.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PosixTestSupport.h"
+#include "host/posix/CopyTemps.h"
+#include "host/winapi.h"
+
+namespace {
+
+using zev::posix::CopyStage;
+using zevtest::ReadFile;
+using zevtest::WriteFile;
+
+const std::string kBig(3 * 1024 * 1024 + 17, 'N');
+
+// The child's copy stops at this stage, tells the parent, and waits.
+CopyStage g_stopAt;
+int g_stoppedFd = -1;
+void StopAndWait(CopyStage stage) {
+    if (stage != g_stopAt) return;
+    char c = 's';
+    if (write(g_stoppedFd, &c, 1) != 1) _exit(4);
+    for (;;) pause();
+}
+
+// Stands for a terminal face's own handler: it restores the terminal and ends.
+int g_restoredFd = -1;
+void FaceRestores(int) {
+    char c = 'R';
+    if (write(g_restoredFd, &c, 1) != 1) _exit(5);
+    _exit(7);
+}
+
+class CopyInterrupt : public zevtest::PrefixTest {
+protected:
+    void SetUp() override {
+        PrefixTest::SetUp();
+        MakeDirs(Linux("App"));
+        WriteFile(Linux("App/big.dll"), "old");
+        WriteFile(Linux("big.dll"), kBig);
+        WriteFile(Linux("small.dll"), "small");
+    }
+
+    std::vector<std::string> Temps() {
+        std::vector<std::string> temps;
+        for (const auto& e : std::filesystem::directory_iterator(Linux("App"))) {
+            std::string name = e.path().filename().string();
+            if (name.rfind(".zevcopy.", 0) == 0) temps.push_back(name);
+        }
+        return temps;
+    }
+
+    // Starts a child copying big.dll over App\big.dll that stops at `stage`;
+    // with `faceHandler`, the child first installs a SIGTERM handler of its own.
+    pid_t StartStoppedCopy(CopyStage stage, bool faceHandler, int* restored) {
+        int stopped[2], restoredPipe[2];
+        if (pipe(stopped) != 0 || pipe(restoredPipe) != 0) return -1;
+        pid_t child = fork();
+        if (child == 0) {
+            close(stopped[0]);
+            close(restoredPipe[0]);
+            if (faceHandler) {
+                g_restoredFd = restoredPipe[1];
+                signal(SIGTERM, FaceRestores);
+            }
+            g_stopAt = stage;
+            g_stoppedFd = stopped[1];
+            zev::posix::SetCopyHookForTest(StopAndWait);
+            CopyFileA("C:\\big.dll", "C:\\App\\big.dll", FALSE);
+            _exit(3);  // the hook never returns
+        }
+        close(stopped[1]);
+        close(restoredPipe[1]);
+        char c = 0;
+        if (read(stopped[0], &c, 1) != 1) ADD_FAILURE() << "the copy did not reach the stage";
+        close(stopped[0]);
+        *restored = restoredPipe[0];
+        return child;
+    }
+};
+
+struct InterruptCase {
+    const char* label;
+    int signal;
+    CopyStage stage;
+    bool faceHandler;  // the program has a handler of its own (a terminal face)
+    int exitCode;      // -1: ended by the signal itself
+};
+
+class CopyInterruptAt : public CopyInterrupt, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(CopyInterruptAt, RemovesTheTempAndKeepsTheOldFile) {
+    const InterruptCase& c = GetParam();
+    int restored = -1;
+    pid_t child = StartStoppedCopy(c.stage, c.faceHandler, &restored);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(Temps().size(), 1u) << "the copy is under way";
+
+    ASSERT_EQ(kill(child, c.signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (c.exitCode < 0) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitCode) << status;
+        char r = 0;
+        EXPECT_EQ(read(restored, &r, 1), 1) << "the face's handler ran";
+    }
+    close(restored);
+
+    EXPECT_EQ(ReadFile(Linux("App/big.dll")), "old");
+    EXPECT_TRUE(Temps().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, CopyInterruptAt,
+    ::testing::Values(InterruptCase{"TermBeforeData", SIGTERM, CopyStage::kTempCreated, false, -1},
+                      InterruptCase{"TermHalfWay", SIGTERM, CopyStage::kHalfCopied, false, -1},
+                      InterruptCase{"TermBeforeRename", SIGTERM, CopyStage::kCopied, false, -1},
+                      InterruptCase{"HupHalfWay", SIGHUP, CopyStage::kHalfCopied, false, -1},
+                      InterruptCase{"IntHalfWay", SIGINT, CopyStage::kHalfCopied, false, -1},
+                      InterruptCase{"TermWithFaceHandler", SIGTERM, CopyStage::kHalfCopied, true, 7},
+                      InterruptCase{"HupRestoresTheFaceToo", SIGHUP, CopyStage::kHalfCopied, true, 7}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CopyInterrupt, TempOfAKilledCopyGoesWithTheNextCopyIntoItsFolder) {
+    int restored = -1;
+    pid_t child = StartStoppedCopy(CopyStage::kHalfCopied, false, &restored);
+    ASSERT_GT(child, 0);
+    close(restored);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    waitpid(child, nullptr, 0);
+    ASSERT_EQ(Temps().size(), 1u) << "SIGKILL leaves no chance to clean up";
+    EXPECT_EQ(ReadFile(Linux("App/big.dll")), "old");
+
+    EXPECT_TRUE(CopyFileA("C:\\small.dll", "C:\\App\\small.dll", FALSE));
+    EXPECT_TRUE(Temps().empty());
+    EXPECT_EQ(ReadFile(Linux("App/big.dll")), "old");
+    EXPECT_EQ(ReadFile(Linux("App/small.dll")), "small");
+}
+
+TEST_F(CopyInterrupt, TempOfACopyInProgressIsLeftToIt) {
+    int restored = -1;
+    pid_t child = StartStoppedCopy(CopyStage::kHalfCopied, false, &restored);
+    ASSERT_GT(child, 0);
+    close(restored);
+    std::vector<std::string> live = Temps();
+    ASSERT_EQ(live.size(), 1u);
+
+    EXPECT_TRUE(CopyFileA("C:\\small.dll", "C:\\App\\small.dll", FALSE));
+    EXPECT_EQ(Temps(), live);
+
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(Temps().empty());
+}
+
+TEST_F(CopyInterrupt, FileSizeLimitFailsTheCopyInsteadOfTheProcess) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit = {1024 * 1024, 1024 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        SetLastError(0);
+        BOOL copied = CopyFileA("C:\\big.dll", "C:\\App\\big.dll", FALSE);
+        _exit(copied ? 11 : GetLastError() == 223 ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "11: copied anyway, 12: another error";
+    EXPECT_EQ(ReadFile(Linux("App/big.dll")), "old");
+    EXPECT_TRUE(Temps().empty());
+}
+
+}  // namespace
