@@ -1,5 +1,7 @@
 #include "TerminalLayout.h"
 
+#include "TerminalText.h"
+
 #include <algorithm>
 
 namespace zev::posix {
@@ -15,6 +17,22 @@ int Scale(int value, int cells, int pixels)
     return static_cast<int>((2LL * value * cells + pixels) / (2LL * pixels));
 }
 
+bool GrowsWithTheScreen(const Window& dialog)
+{
+    for (HWND child : dialog.children) {
+        const Window* w = FindWindowRecord(child);
+        if (w != nullptr && w->className == "Edit" && (w->style & (WS_VSCROLL | WS_HSCROLL)))
+            return true;
+    }
+    return false;
+}
+
+bool IsPushButton(const Window& w)
+{
+    DWORD type = w.style & BS_TYPEMASK;
+    return w.className == "Button" && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+}
+
 }  // namespace
 
 DialogCells LayoutDialog(const Window& dialog, int screenRows, int screenColumns)
@@ -26,8 +44,12 @@ DialogCells LayoutDialog(const Window& dialog, int screenRows, int screenColumns
     int heightPx = std::max(1, static_cast<int>(dialog.rect.bottom - dialog.rect.top));
     int fullColumns = std::max(1, (2 * widthPx + kPixelsPerColumnTimes2 / 2) / kPixelsPerColumnTimes2);
     int fullRows = std::max(1, (2 * heightPx + kPixelsPerRowTimes2 / 2) / kPixelsPerRowTimes2);
-    int columns = std::clamp(screenColumns - 2, 1, fullColumns);
-    int rows = std::clamp(screenRows - 2, 1, fullRows);
+    int columns = std::max(1, screenColumns - 2);
+    int rows = std::max(1, screenRows - 2);
+    if (!GrowsWithTheScreen(dialog)) {
+        columns = std::min(columns, fullColumns);
+        rows = std::min(rows, fullRows);
+    }
 
     out.frame.height = rows + 2;
     out.frame.width = columns + 2;
@@ -43,6 +65,13 @@ DialogCells LayoutDialog(const Window& dialog, int screenRows, int screenColumns
         int bottom = Scale(w->rect.bottom, rows, heightPx);
         int left = Scale(w->rect.left, columns, widthPx);
         int right = Scale(w->rect.right, columns, widthPx);
+        if (bottom <= top)
+            out.rowsFit = false;
+        if (right <= left)
+            out.columnsFit = false;
+        if (IsPushButton(*w) &&
+            right - left < std::min(LineWidth(TextLine(w->text)), kButtonCaptionCells) + 2)
+            out.columnsFit = false;
         CellRect cells;
         cells.top = out.client.top + std::min(top, rows - 1);
         cells.left = out.client.left + std::min(left, columns - 1);
@@ -51,6 +80,20 @@ DialogCells LayoutDialog(const Window& dialog, int screenRows, int screenColumns
         out.controls.push_back(ControlCells{child, cells});
     }
     return out;
+}
+
+void MinimumScreen(const Window& dialog, int* screenRows, int* screenColumns)
+{
+    // Rows and columns are scaled apart, so each is found on its own.
+    constexpr int kLargest = 1000;
+    int rows = 3;
+    while (rows < kLargest && !LayoutDialog(dialog, rows, kLargest).rowsFit)
+        ++rows;
+    int columns = 3;
+    while (columns < kLargest && !LayoutDialog(dialog, kLargest, columns).columnsFit)
+        ++columns;
+    *screenRows = rows;
+    *screenColumns = columns;
 }
 
 }  // namespace zev::posix

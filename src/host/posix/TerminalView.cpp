@@ -27,16 +27,27 @@ void TerminalView::Layout(int screenRows, int screenColumns)
 {
     dialogs_.clear();
     editAreas_.clear();
+    neededRows_ = neededColumns_ = 0;
     for (HWND hwnd : Model().order) {
         const Window* w = FindWindowRecord(hwnd);
         if (w == nullptr || (w->style & WS_CHILD) || !(w->style & WS_VISIBLE))
             continue;
         dialogs_.push_back(LayoutDialog(*w, screenRows, screenColumns));
+        if (!dialogs_.back().rowsFit || !dialogs_.back().columnsFit) {
+            int rows = 0, columns = 0;
+            MinimumScreen(*w, &rows, &columns);
+            neededRows_ = std::max(neededRows_, rows);
+            neededColumns_ = std::max(neededColumns_, columns);
+        }
         for (const ControlCells& control : dialogs_.back().controls) {
             const Window* c = FindWindowRecord(control.hwnd);
             if (c != nullptr && IsEdit(*c))
                 Sync(*c, control.cells);
         }
+    }
+    if (TooSmall()) {
+        dialogs_.clear();
+        editAreas_.clear();
     }
     // Forget the views of edit boxes that have gone.
     for (auto it = edits_.begin(); it != edits_.end();)
