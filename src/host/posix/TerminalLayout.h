@@ -39,8 +39,10 @@ struct DialogCells {
     CellRect frame;   // the border; the caption sits on its top line
     CellRect client;  // inside the border
     std::vector<ControlCells> controls;  // the visible controls, in creation order
-    bool rowsFit = true;     // every control has a row of its own
-    bool columnsFit = true;  // every control has a column, every button room for its caption
+    // Controls apart in the template are apart here, and each push button
+    // has room for its caption (see kButtonCaptionCells).
+    bool rowsFit = true;
+    bool columnsFit = true;
 };
 
 // Full-size scale, in pixels per cell (9 and 24 are twice 4.5 and 12).
@@ -53,7 +55,7 @@ constexpr int kButtonCaptionCells = 4;
 
 DialogCells LayoutDialog(const Window& dialog, int screenRows, int screenColumns);
 
-// The smallest screen on which the dialog fits.
+// The smallest screen from which on the dialog fits on every larger one.
 void MinimumScreen(const Window& dialog, int* screenRows, int* screenColumns);
 
 }  // namespace zev::posix

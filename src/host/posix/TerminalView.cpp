@@ -33,11 +33,15 @@ void TerminalView::Layout(int screenRows, int screenColumns)
         if (w == nullptr || (w->style & WS_CHILD) || !(w->style & WS_VISIBLE))
             continue;
         dialogs_.push_back(LayoutDialog(*w, screenRows, screenColumns));
-        if (!dialogs_.back().rowsFit || !dialogs_.back().columnsFit) {
+        auto minimum = minimums_.find(hwnd);
+        if (minimum == minimums_.end()) {
             int rows = 0, columns = 0;
             MinimumScreen(*w, &rows, &columns);
-            neededRows_ = std::max(neededRows_, rows);
-            neededColumns_ = std::max(neededColumns_, columns);
+            minimum = minimums_.emplace(hwnd, std::make_pair(rows, columns)).first;
+        }
+        if (screenRows < minimum->second.first || screenColumns < minimum->second.second) {
+            neededRows_ = std::max(neededRows_, minimum->second.first);
+            neededColumns_ = std::max(neededColumns_, minimum->second.second);
         }
         for (const ControlCells& control : dialogs_.back().controls) {
             const Window* c = FindWindowRecord(control.hwnd);
@@ -52,6 +56,8 @@ void TerminalView::Layout(int screenRows, int screenColumns)
     // Forget the views of edit boxes that have gone.
     for (auto it = edits_.begin(); it != edits_.end();)
         it = FindWindowRecord(it->first) == nullptr ? edits_.erase(it) : std::next(it);
+    for (auto it = minimums_.begin(); it != minimums_.end();)
+        it = FindWindowRecord(it->first) == nullptr ? minimums_.erase(it) : std::next(it);
 }
 
 void TerminalView::Sync(const Window& edit, const CellRect& cells)

@@ -14,6 +14,7 @@
 #include "TerminalText.h"
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,8 @@ class TerminalView {
 public:
     // Lays out the visible top-level dialogs, oldest first, for a screen of
     // this size, and brings every shown edit box in step with its record.
-    // When one of them does not fit, none is laid out: the screen is too
-    // small, and NeededRows/NeededColumns say what it takes.
+    // When the screen is smaller than one of them needs (MinimumScreen),
+    // none is laid out, and NeededRows/NeededColumns say what it takes.
     void Layout(int screenRows, int screenColumns);
     const std::vector<DialogCells>& Dialogs() const { return dialogs_; }
     bool TooSmall() const { return neededRows_ > 0; }
@@ -70,6 +71,7 @@ private:
     std::map<HWND, EditView> edits_;
     std::map<HWND, CellRect> editAreas_;
     int neededRows_ = 0, neededColumns_ = 0;
+    std::map<HWND, std::pair<int, int>> minimums_;  // each dialog's smallest screen: rows, columns
 };
 
 }  // namespace zev::posix
