@@ -82,7 +82,7 @@ std::string LogForTerminal(const std::string& cp932)
     return out;
 }
 
-void WriteAll(int fd, const std::string& text)
+void WriteAllOf(int fd, const std::string& text)
 {
     size_t done = 0;
     while (done < text.size()) {
@@ -93,6 +93,17 @@ void WriteAll(int fd, const std::string& text)
             return;
         done += static_cast<size_t>(n);
     }
+}
+
+// Writes all of `text`, or as much as the reader takes: a reader that has
+// gone (`zevupdate | head`) must not end the program with SIGPIPE.
+void WriteAll(int fd, const std::string& text)
+{
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    WriteAllOf(fd, text);
+    sigaction(SIGPIPE, &old, nullptr);
 }
 
 // The terminal the face draws on: standard input and output, or /dev/tty.
