@@ -70,15 +70,20 @@ cp "$exe" "$updater/zevupdate.exe"
 printf 'PhotoTool 2.0\r\n' > "$WINEPREFIX/drive_c/Program Files/PhotoTool/phototool.exe"
 
 "$wine" 'C:\ZevUpdate\zevupdate.exe' > /dev/null 2>&1 &
+# "ZEV update": (...)  402x430+311+169  +311+169: the size and the absolute
+# position of the dialog's window (first shown at +0+0, then centred).
+dialog_geometry() {
+  xwininfo -root -tree 2> /dev/null | grep '"ZEV update"' |
+    awk '{split($(NF-1), size, "+"); split(size[1], wh, "x"); if (wh[1] > 100) {print size[1] $NF; exit}}'
+}
 geometry=
 for _ in $(seq 300); do
-  geometry="$(xwininfo -name 'ZEV update' 2> /dev/null |
-    awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF}
-         END {if (w > 100) printf "%dx%d+%d+%d", w, h, x, y}')" || true
+  geometry="$(dialog_geometry)" || true
   [ -n "$geometry" ] && break
   sleep 0.2
 done
 [ -n "$geometry" ] || { echo "screenshot: the dialog did not appear" >&2; exit 1; }
-sleep 2  # let it paint
+sleep 3  # let it settle and paint
+geometry="$(dialog_geometry)"
 import -display "$DISPLAY" -window root -crop "$geometry" +repage "$output"
 echo "screenshot: $output ($geometry)"
