@@ -4,12 +4,20 @@
 # MinGW-w64 cross compilers, Wine (64-bit only), Xvfb, the Japanese locale
 # and fonts, and lnkinfo. Safe to run
 # again: it installs only what is missing.
+#
+# With --linux-only it installs only what building and running the Linux
+# program needs (scripts/run-sample.sh, an install): the compiler, CMake,
+# ncurses and a pager.
 set -euo pipefail
 
-packages=(
-  cmake make g++ pkg-config
+linux_packages=(
+  cmake make g++
+  libncurses-dev less
+)
+test_packages=(
+  pkg-config
   libgtest-dev libgmock-dev googletest
-  libncurses-dev tmux
+  tmux
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 mingw-w64-tools
   wine64 xvfb imagemagick
@@ -17,6 +25,15 @@ packages=(
   liblnk-utils
   libbenchmark-dev time
 )
+
+linux_only=0
+if [ "${1:-}" = "--linux-only" ]; then
+  linux_only=1
+fi
+packages=("${linux_packages[@]}")
+if [ "$linux_only" = 0 ]; then
+  packages+=("${test_packages[@]}")
+fi
 
 SUDO=
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
@@ -32,6 +49,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}" </dev/null
+fi
+
+if [ "$linux_only" = 1 ]; then
+  exit 0
 fi
 
 # Wine takes code page 932 from the glibc locale; without it it silently

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Tries zevupdate on the bundled sample: installs what is missing, builds
-# the program, lays out a fresh copy of the sample as the product ships it
-# (the program beside its UPDATE) in a prefix of its own, marks PhotoTool as
-# installed there with an old version of its files, and starts the dialog
-# in this terminal. Running it again starts again from scratch.
+# Tries zevupdate on the bundled sample: installs what the Linux program
+# alone needs when it is missing (install-deps.sh --linux-only), builds the
+# program without its tests (the "program" preset), lays out a fresh copy of
+# the sample as the product ships it (the program beside its UPDATE) in a
+# prefix of its own, marks PhotoTool as installed there with an old version
+# of its files, and starts the dialog in this terminal. Running it again
+# starts again from scratch.
 #
 #   ZEVUPDATE_PREFIX     the prefix to use (default: build/sample-prefix);
 #                        it is emptied first
-#   ZEVUPDATE_BUILD_DIR  build there instead of with the "linux" preset
+#   ZEVUPDATE_BUILD_DIR  build there instead of with the "program" preset
 #   ZEVUPDATE_SKIP_DEPS  set to 1 to skip installing packages
 #
 # With --prepare-only it only lays out the prefix, with the program named by
@@ -22,16 +24,16 @@ if [ "${1:-}" = "--prepare-only" ]; then
   program="${ZEVUPDATE_PROGRAM:?run-sample: --prepare-only needs ZEVUPDATE_PROGRAM}"
 else
   if [ "${ZEVUPDATE_SKIP_DEPS:-0}" != 1 ]; then
-    scripts/install-deps.sh
+    scripts/install-deps.sh --linux-only
   fi
   if [ -n "${ZEVUPDATE_BUILD_DIR:-}" ]; then
     build="$ZEVUPDATE_BUILD_DIR"
-    cmake -S "$repo" -B "$build" >/dev/null
+    cmake -S "$repo" -B "$build" -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$build" --target zevupdate -j 2
   else
-    build="$repo/build/linux"
-    cmake --preset linux >/dev/null
-    cmake --build --preset linux --target zevupdate
+    build="$repo/build/program"
+    cmake --preset program >/dev/null
+    cmake --build --preset program --target zevupdate
   fi
   program="$build/src/zevupdate"
 fi

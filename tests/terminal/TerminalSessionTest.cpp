@@ -1,139 +1,11 @@
 // The program as a user meets it: the bundled sample laid out by
 // scripts/run-sample.sh, the dialog in a tmux pseudo-terminal.
-#include "TmuxSession.h"
-#include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <memory>
-#include <sstream>
-
-#include <stdlib.h>
+#include "SampleSession.h"
 
 namespace zevtest {
 namespace {
 
-namespace fs = std::filesystem;
-
-const char kInstalledStatus[] = "アップデート対象ソフトが 1 本インストールされています。";
-const char kFinishedStatus[] = "アップデートを終了しました。";
-
-std::string ProgramUnderTest()
-{
-    // A locally patched build can be tried with ZEV_TEST_BINARY.
-    const char* chosen = getenv("ZEV_TEST_BINARY");
-    return chosen != nullptr && *chosen != '\0' ? chosen : ZEV_BINARY;
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-// The line of the screen that holds `part`, or empty.
-std::string LineWith(const std::string& screen, const std::string& part)
-{
-    std::istringstream lines(screen);
-    std::string line;
-    while (std::getline(lines, line))
-        if (Contains(line, part))
-            return line;
-    return std::string();
-}
-
-class TerminalSessionTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/zevterm-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        prefix_ = dir_ + "/prefix";
-        status_ = dir_ + "/status";
-        std::string prepare = "ZEVUPDATE_PROGRAM=" + ShellQuote(ProgramUnderTest()) +
-                              " ZEVUPDATE_PREFIX=" + ShellQuote(prefix_) + " " +
-                              ShellQuote(std::string(ZEV_SOURCE_DIR) + "/scripts/run-sample.sh") + " --prepare-only";
-        ASSERT_EQ(system(prepare.c_str()), 0) << prepare;
-        ASSERT_TRUE(fs::exists(Updater() + "/UPDATE"));
-    }
-
-    void TearDown() override
-    {
-        session_.reset();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    std::string Updater() const { return prefix_ + "/drive_c/ZevUpdate"; }
-    std::string PhotoTool() const { return prefix_ + "/drive_c/Program Files/PhotoTool"; }
-
-    // Starts the laid-out program in a terminal; its exit status goes to
-    // status_, and the pane then waits so that the screen can be read.
-    void Start(int columns, int rows)
-    {
-        std::string command = "env -u ZEVUPDATE_FACE ZEVUPDATE_PREFIX=" + ShellQuote(prefix_) + " " +
-                              ShellQuote(Updater() + "/zevupdate") + "; echo $? > " + ShellQuote(status_) +
-                              "; echo ZEV-DONE; exec cat";
-        session_ = std::make_unique<TmuxSession>(columns, rows, command);
-        ASSERT_TRUE(session_->started()) << "tmux could not start a session";
-    }
-
-    void StartAndWaitForOverview(int columns = 100, int rows = 30)
-    {
-        Start(columns, rows);
-        std::string screen;
-        ASSERT_TRUE(session_->WaitForText(kInstalledStatus, &screen)) << screen;
-    }
-
-    void RunUpdate()
-    {
-        session_->SendKeys({"Enter"});
-        std::string screen;
-        ASSERT_TRUE(session_->WaitForText(kFinishedStatus, &screen)) << screen;
-    }
-
-    // Which of the three buttons is drawn in reverse video (has the focus).
-    std::string FocusedButton() const
-    {
-        std::string reversed = ReverseVideoText(session_->ScreenWithAttributes());
-        std::string found;
-        for (const char* caption : {"アップデート実行", "終了", "README"})
-            if (Contains(reversed, caption))
-                found += found.empty() ? caption : std::string(" + ") + caption;
-        return found.empty() ? "none" : found;
-    }
-
-    // Clicks on the middle of a text of the screen with the left button, as
-    // an xterm reports it (press, then release).
-    void Click(const std::string& screen, const std::string& text)
-    {
-        size_t at = screen.find(text);
-        ASSERT_NE(at, std::string::npos) << screen;
-        size_t lineStart = screen.rfind('\n', at);
-        lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
-        int row = static_cast<int>(std::count(screen.begin(), screen.begin() + static_cast<long>(lineStart), '\n'));
-        int column = 0;
-        for (size_t i = lineStart; i < at; ++i) {
-            unsigned char c = static_cast<unsigned char>(screen[i]);
-            if ((c & 0xC0) != 0x80)
-                column += c >= 0xE3 ? 2 : 1;  // kana and kanji take two cells; box lines one
-        }
-        column += 1;
-        std::string where = std::string(1, static_cast<char>(33 + column)) + static_cast<char>(33 + row);
-        session_->SendLiteral("\x1b[M " + where);
-        session_->SendLiteral("\x1b[M#" + where);
-    }
-
-    bool WaitForFocus(const std::string& expected) const
-    {
-        return session_->WaitFor([&](const std::string&) { return FocusedButton() == expected; });
-    }
-
-    std::string dir_, prefix_, status_;
-    std::unique_ptr<TmuxSession> session_;
-};
+using TerminalSessionTest = SampleSessionTest;
 
 TEST_F(TerminalSessionTest, ShowsTheOverviewAndStatusAndEscEndsWithStatusZero)
 {
@@ -149,8 +21,11 @@ TEST_F(TerminalSessionTest, ShowsTheOverviewAndStatusAndEscEndsWithStatusZero)
     EXPECT_TRUE(Contains(screen, "│        テキストエディタ ")) << screen;
     // From left to right: run (the default, marked < >), README, exit.
     std::string buttons = LineWith(screen, "README");
-    size_t run = buttons.find("<アップデート実行"), readme = buttons.find("README"), exit = buttons.find("終了");
+    size_t run = buttons.find("アップデート実行"), readme = buttons.find("README"), exit = buttons.find("終了");
     ASSERT_NE(run, std::string::npos) << screen;
+    size_t mark = buttons.find_last_not_of(' ', run - 1);
+    ASSERT_NE(mark, std::string::npos) << screen;
+    EXPECT_EQ(buttons[mark], '<') << screen;
     EXPECT_LT(run, readme);
     EXPECT_LT(readme, exit);
     // The status line lies between the log box and the buttons.
@@ -192,7 +67,7 @@ TEST_F(TerminalSessionTest, EnterRunsTheUpdateAndTheLogScrollsToItsLastLines)
 
     // A smaller terminal: the dialog is drawn again, and the log box now
     // shows only the start of the log.
-    session_->Resize(100, 16);
+    session_->Resize(80, 16);
     ASSERT_TRUE(session_->WaitFor([](const std::string& s) {
         return Contains(s, kFinishedStatus) && Contains(s, "│アップデートの開始 ") &&
                !Contains(s, "frames.dll") && Contains(s, "└");
@@ -284,7 +159,8 @@ TEST_F(TerminalSessionTest, TabAndShiftTabFollowTheTabOrder)
 TEST_F(TerminalSessionTest, MissingScriptShowsTheErrorDialogAndEndsCleanly)
 {
     fs::remove(Updater() + "/UPDATE");
-    Start(100, 30);
+    std::string err = dir_ + "/err";
+    Start(100, 30, "", "2>" + ShellQuote(err));
     std::string screen;
     ASSERT_TRUE(session_->WaitForText("設定ファイルが見つかりません。", &screen)) << screen;
     EXPECT_TRUE(Contains(screen, "─ error ─")) << screen;
@@ -296,36 +172,25 @@ TEST_F(TerminalSessionTest, MissingScriptShowsTheErrorDialogAndEndsCleanly)
     EXPECT_TRUE(session_->WaitFor([](const std::string& s) {
         return Contains(s, "ZEV-DONE") && !Contains(s, "設定ファイル");
     }, &screen)) << screen;
+    // Standard error names the file it looked for.
+    EXPECT_EQ(ReadFile(err), "zevupdate: no UPDATE script at " + Updater() +
+                                 "/UPDATE (the program reads the UPDATE beside itself)\n");
 }
 
 TEST_F(TerminalSessionTest, WithoutATerminalItSaysSoAndFails)
 {
-    struct Case {
-        const char* name;
-        bool inTmux;  // standard input a terminal, standard output a file
-    };
-    for (const Case& c : {Case{"no terminal at all", false}, Case{"output to a file", true}}) {
-        SCOPED_TRACE(c.name);
-        std::string out = dir_ + "/out", err = dir_ + "/err";
-        fs::remove(status_);
-        std::string command = "env -u ZEVUPDATE_FACE ZEVUPDATE_PREFIX=" + ShellQuote(prefix_) + " " +
-                              ShellQuote(Updater() + "/zevupdate") + (c.inTmux ? "" : " </dev/null") + " >" +
-                              ShellQuote(out) + " 2>" + ShellQuote(err) + "; echo $? > " + ShellQuote(status_);
-        if (c.inTmux) {
-            session_ = std::make_unique<TmuxSession>(100, 30, command + "; exec cat");
-            ASSERT_TRUE(session_->started());
-        } else {
-            ASSERT_EQ(system(command.c_str()), 0);
-        }
-        std::string status = WaitForFileLine(status_);
-        EXPECT_NE(status, "0");
-        EXPECT_NE(status, "(none)");
-        std::string message = ReadFile(err);
-        EXPECT_TRUE(Contains(message, "terminal")) << message;
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-        EXPECT_EQ(ReadFile(out), "");
-        session_.reset();
-    }
+    // No terminal at all: not on its standard streams, and no controlling
+    // terminal to open /dev/tty on.
+    std::string out = dir_ + "/out", err = dir_ + "/err";
+    std::string command = "setsid -w env -u ZEVUPDATE_FACE ZEVUPDATE_PREFIX=" + ShellQuote(prefix_) + " " +
+                          ShellQuote(Updater() + "/zevupdate") + " </dev/null >" + ShellQuote(out) + " 2>" +
+                          ShellQuote(err) + "; echo $? > " + ShellQuote(status_);
+    ASSERT_EQ(system(command.c_str()), 0);
+    EXPECT_EQ(WaitForFileLine(status_), "2");
+    std::string message = ReadFile(err);
+    EXPECT_TRUE(Contains(message, "needs a terminal")) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(ReadFile(out), "");
     // It did not start: the sample is untouched.
     EXPECT_TRUE(Exists(PhotoTool() + "/cache.bak"));
 }

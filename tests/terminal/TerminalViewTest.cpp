@@ -135,13 +135,14 @@ TEST_F(TerminalLayoutTest, MainDialogScalesFromDialogUnitsToCells)
 {
     HWND dialog = Create(IDD_UPDATER_DIALOG);
     // Full size is 3 dialog units a column and 8 a row: 75 x 31 inside the
-    // frame, centred. A smaller terminal squeezes the rows, then the columns.
+    // frame. A smaller terminal squeezes the rows, then the columns; a larger
+    // one stretches the whole dialog, the log box most.
     const CellsCase cases[] = {
-        {60, 200, {13, 61, 33, 77}, {15, 64, 24, 71}, {40, 64, 1, 71}, {42, 71, 2, 20}, {42, 91, 2, 17},
-         {42, 109, 2, 20}},
-        {24, 80, {0, 1, 24, 77}, {2, 4, 17, 71}, {19, 4, 1, 71}, {21, 11, 1, 20}, {21, 31, 1, 17}, {21, 49, 1, 20}},
-        {30, 100, {0, 11, 30, 77}, {2, 14, 22, 71}, {25, 14, 1, 71}, {27, 21, 1, 20}, {27, 41, 1, 17},
-         {27, 59, 1, 20}},
+        {60, 200, {0, 0, 60, 200}, {3, 7, 46, 186}, {50, 7, 2, 186}, {54, 25, 3, 52}, {54, 78, 3, 44},
+         {54, 125, 3, 52}},
+        {24, 80, {0, 0, 24, 80}, {2, 4, 17, 73}, {19, 4, 1, 73}, {21, 10, 1, 21}, {21, 31, 1, 18}, {21, 50, 1, 20}},
+        {30, 100, {0, 0, 30, 100}, {2, 4, 22, 92}, {25, 4, 1, 92}, {27, 13, 1, 26}, {27, 39, 1, 22},
+         {27, 62, 1, 26}},
         {16, 60, {0, 0, 16, 60}, {1, 3, 11, 54}, {13, 3, 1, 54}, {14, 8, 1, 15}, {14, 24, 1, 12}, {14, 37, 1, 15}},
     };
     for (const CellsCase& c : cases) {
@@ -211,6 +212,73 @@ TEST_F(TerminalLayoutTest, ErrorDialogFitsAnEightyColumnTerminal)
     EXPECT_GE(text.width, LineWidth(TextLine(Sjis("設定ファイルが見つかりません。"))));
 }
 
+TEST_F(TerminalLayoutTest, OnlyADialogWithAScrollingEditBoxGrowsWithTheTerminal)
+{
+    HWND error = Create(IDD_ERROR);
+    DialogCells cells = LayoutDialog(*FindWindowRecord(error), 60, 200);
+    EXPECT_EQ(cells.frame.width, 64);
+    EXPECT_EQ(cells.frame.height, 8);
+    EXPECT_EQ(cells.frame.left, 68);  // centred
+    EXPECT_EQ(cells.frame.top, 26);
+}
+
+TEST_F(TerminalLayoutTest, FromItsMinimumSizeOnADialogFitsAndBelowItTheViewShowsNothing)
+{
+    for (int templateId : {IDD_UPDATER_DIALOG, IDD_ERROR}) {
+        SCOPED_TRACE(templateId);
+        HeadlessTest::ResetWindowModel();
+        HWND dialog = Create(templateId);
+        const Window& record = *FindWindowRecord(dialog);
+        int minRows = 0, minColumns = 0;
+        MinimumScreen(record, &minRows, &minColumns);
+        // 80 x 24 is usable; 30 x 8 is not, where the status line and the
+        // buttons shared a row.
+        EXPECT_LE(minRows, 24);
+        EXPECT_LE(minColumns, 80);
+        if (templateId == IDD_UPDATER_DIALOG) {
+            EXPECT_GT(minRows, 8);
+        }
+
+        // Every size from the minimum on: controls apart in the template are
+        // apart on the screen, and buttons show their captions' start.
+        for (int rows = minRows; rows <= 70; ++rows) {
+            for (int columns = minColumns; columns <= 220; columns += 3) {
+                DialogCells cells = LayoutDialog(record, rows, columns);
+                ASSERT_TRUE(cells.rowsFit && cells.columnsFit) << columns << "x" << rows;
+                for (size_t i = 0; i < cells.controls.size(); ++i)
+                    for (size_t j = i + 1; j < cells.controls.size(); ++j) {
+                        const CellRect& a = cells.controls[i].cells;
+                        const CellRect& b = cells.controls[j].cells;
+                        bool apart = a.Bottom() <= b.top || b.Bottom() <= a.top || a.Right() <= b.left ||
+                                     b.Right() <= a.left;
+                        ASSERT_TRUE(apart) << columns << "x" << rows << ": controls " << i << " and " << j;
+                    }
+            }
+        }
+        EXPECT_FALSE(LayoutDialog(record, minRows - 1, 200).rowsFit);
+        EXPECT_FALSE(LayoutDialog(record, 60, minColumns - 1).columnsFit);
+
+        struct Case {
+            int rows, columns;
+            bool tooSmall;
+        };
+        const Case cases[] = {
+            {minRows, minColumns, false}, {minRows - 1, 200, true}, {60, minColumns - 1, true}, {24, 80, false},
+        };
+        for (const Case& c : cases) {
+            TerminalView view;
+            view.Layout(c.rows, c.columns);
+            EXPECT_EQ(view.TooSmall(), c.tooSmall) << c.columns << "x" << c.rows;
+            EXPECT_EQ(view.Dialogs().empty(), c.tooSmall);
+            EXPECT_EQ(view.WindowAt(c.rows / 2, c.columns / 2) == NULL, c.tooSmall);
+            if (c.tooSmall) {
+                EXPECT_EQ(view.NeededRows(), minRows);
+                EXPECT_EQ(view.NeededColumns(), minColumns);
+            }
+        }
+    }
+}
+
 class TerminalViewTest : public TerminalLayoutTest {
 protected:
     void SetUp() override
@@ -238,7 +306,7 @@ protected:
 TEST_F(TerminalViewTest, KeysScrollTheLogWithinItsText)
 {
     SetWindowTextA(log_, LongLog().c_str());
-    view_.Layout(24, 80);  // 15 text rows of 69 columns
+    view_.Layout(24, 80);  // 15 text rows of 71 columns
     ASSERT_NE(view_.ViewOf(log_), nullptr);
     EXPECT_EQ(View().lines.size(), 31u);
     EXPECT_EQ(View().top, 0);
@@ -264,7 +332,7 @@ TEST_F(TerminalViewTest, KeysScrollTheLogWithinItsText)
     // Sideways only as far as the widest line: "line 9" and 100 x's.
     for (int i = 0; i < 40; ++i)
         view_.Scroll(log_, EditScroll::Right);
-    EXPECT_EQ(View().left, 106 - 69);
+    EXPECT_EQ(View().left, 106 - 71);
 }
 
 TEST_F(TerminalViewTest, NewTextShowsFromTheTopAsTheEditControlDoes)
@@ -296,15 +364,17 @@ TEST_F(TerminalViewTest, NewTextShowsFromTheTopAsTheEditControlDoes)
 TEST_F(TerminalViewTest, ASmallerTerminalKeepsTheViewInsideTheText)
 {
     SetWindowTextA(log_, LongLog().c_str());
-    view_.Layout(60, 200);  // 22 text rows
+    view_.Layout(30, 100);  // 20 text rows
     view_.Scroll(log_, EditScroll::Bottom);
-    EXPECT_EQ(View().top, 31 - 22);
+    EXPECT_EQ(View().top, 31 - 20);
     view_.Layout(16, 60);  // 9 text rows: the same first line
-    EXPECT_EQ(View().top, 31 - 22);
+    EXPECT_EQ(View().top, 31 - 20);
     view_.Scroll(log_, EditScroll::Bottom);
     EXPECT_EQ(View().top, 31 - 9);
-    view_.Layout(60, 200);  // back up to the last full page
-    EXPECT_EQ(View().top, 31 - 22);
+    view_.Layout(30, 100);  // back up to the last full page
+    EXPECT_EQ(View().top, 31 - 20);
+    view_.Layout(60, 200);  // 44 text rows: all of it
+    EXPECT_EQ(View().top, 0);
 }
 
 TEST_F(TerminalViewTest, HitTestingFindsTheControlUnderACell)
@@ -317,7 +387,8 @@ TEST_F(TerminalViewTest, HitTestingFindsTheControlUnderACell)
     EXPECT_EQ(view_.EditAt(5, 10), log_);
     EXPECT_EQ(view_.EditAt(21, 15), nullptr);
     EXPECT_EQ(view_.WindowAt(0, 30), dialog_);  // the frame
-    EXPECT_EQ(view_.WindowAt(0, 0), nullptr);   // outside the dialog
+    EXPECT_EQ(view_.WindowAt(0, 0), dialog_);   // the frame's corner: it fills the screen
+    EXPECT_EQ(view_.WindowAt(24, 10), nullptr);  // below it
 }
 
 std::vector<std::wstring> ShownLines(const EditView& view)

@@ -1,7 +1,8 @@
-// The Linux program's entry: picks the face that shows the dialogs, then
-// runs the application as WinMain would.
+// The Linux program's entry: answers --help and --version, picks the face
+// that shows the dialogs, then runs the application as WinMain would.
 #include "host/posix/Encoding.h"
 #include "host/posix/Headless.h"
+#include "host/posix/Paths.h"
 #include "host/posix/TerminalFace.h"
 #include "host/toolkit/Toolkit.h"
 
@@ -13,26 +14,87 @@
 #include <string>
 #include <unistd.h>
 
+namespace {
+
+// Where the program is, read without touching the prefix.
+std::string ProgramDir()
+{
+    std::string path(4096, '\0');
+    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0)
+        return ".";
+    path.resize(static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/'));
+}
+
+void PrintUsage()
+{
+    std::printf(
+        "Usage: zevupdate [--help | --version]\n"
+        "\n"
+        "Shows the \"ZEV update\" dialog in this terminal for the UPDATE script beside\n"
+        "the program (%s/UPDATE, Shift-JIS text) and runs the update when asked.\n"
+        "When the dialog closes, its log is written to standard output (UTF-8);\n"
+        "the dialog itself then uses /dev/tty, so `zevupdate | tee update.log` works.\n"
+        "\n"
+        "Environment:\n"
+        "  ZEVUPDATE_PREFIX  the folder laid out as a Wine prefix (default ~/.zevupdate):\n"
+        "                    C:\\ is <prefix>/drive_c, HKEY_CURRENT_USER <prefix>/user.reg\n"
+        "  ZEVUPDATE_OPEN    the program that opens the readme (default xdg-open; when\n"
+        "                    none opens it, it is shown with $PAGER or less)\n"
+        "  ZEVUPDATE_FACE    \"headless\": commands on standard input instead of a terminal\n"
+        "\n"
+        "Exit status: 0 after a normal end, 1 when the last update run failed,\n"
+        "2 when there is no terminal to draw on.\n",
+        ProgramDir().c_str());
+}
+
+// The script the program will look for, as the program finds it; empty
+// when it is there.
+std::string MissingScript()
+{
+    char module[1024] = {0};
+    ::GetModuleFileNameA(NULL, module, sizeof module - 1);
+    std::string script = module;
+    script = script.substr(0, script.rfind('\\') + 1) + "UPDATE";
+    if (FILE* file = HostFopen(script.c_str(), "rt")) {
+        std::fclose(file);
+        return std::string();
+    }
+    std::string linuxPath;
+    return zev::posix::ToLinuxPath(script.c_str(), &linuxPath) ? linuxPath : zev::posix::Cp932ToUtf8(script);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        PrintUsage();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("zevupdate %s\n", ZEV_VERSION);
+        return 0;
+    }
+
     const char* faceName = std::getenv("ZEVUPDATE_FACE");
     bool headless = faceName != nullptr && std::strcmp(faceName, "headless") == 0;
-    if (!headless && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
-        std::fprintf(stderr,
-                     "zevupdate: needs a terminal on standard input and output "
-                     "(or ZEVUPDATE_FACE=headless for commands on standard input)\n");
-        return 2;
-    }
     std::unique_ptr<zev::posix::Face> face;
     if (headless) {
         face = zev::posix::MakeHeadlessProcessFace(std::cin, std::cout, std::cerr);
     } else {
-        face.reset(zev::posix::CreateTerminalFace());
-        if (face == nullptr) {
-            std::fprintf(stderr, "zevupdate: cannot drive this terminal (TERM=%s)\n",
-                         std::getenv("TERM") != nullptr ? std::getenv("TERM") : "");
+        std::string whyNot;
+        zev::posix::TerminalFace* terminal = zev::posix::CreateTerminalFace(&whyNot);
+        if (terminal == nullptr) {
+            std::fprintf(stderr, "%s\n", whyNot.c_str());
             return 2;
         }
+        face.reset(terminal);
+        std::string missing = MissingScript();
+        if (!missing.empty())
+            terminal->SayWhenClosed("zevupdate: no UPDATE script at " + missing +
+                                    " (the program reads the UPDATE beside itself)");
     }
     zev::posix::SetFace(face.get());
 

@@ -4,6 +4,10 @@
 // PeekMessageA.
 #pragma once
 
+#include "../winapi.h"
+
+#include <string>
+
 namespace zev::posix {
 
 class Face {
@@ -22,6 +26,13 @@ public:
     // A window was created, destroyed, shown, hidden, enabled, disabled,
     // focused or given a new text.
     virtual void WindowsChanged() {}
+
+    // A window is about to be destroyed: its record still holds its text.
+    virtual void WindowDestroying(HWND /*hwnd*/) {}
+
+    // Shows a document's text when no opener program could be started;
+    // false when this face cannot.
+    virtual bool ShowDocument(const std::string& /*linuxPath*/) { return false; }
 };
 
 // The face that GetMessageA and PeekMessageA ask. Null selects the built-in

@@ -1,6 +1,8 @@
 // ShellExecuteA("open"): hands a document to the desktop's opener, xdg-open
 // or the program named by $ZEVUPDATE_OPEN, with the Linux path as its one
-// argument. No shell is involved, so no file name is ever parsed as a command.
+// argument. No shell parses the file name as a command. When the opener
+// cannot be started or fails (no xdg-open, no desktop), the face may show
+// the document itself (the terminal's pager).
 #include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "Face.h"
 #include "Faults.h"
 #include "Paths.h"
 #include "Win32Api.h"
@@ -99,5 +102,7 @@ HINSTANCE WINAPI ShellExecuteA(HWND /*hwnd*/, LPCSTR lpOperation, LPCSTR lpFile,
         std::string folder = linuxPath.substr(0, linuxPath.rfind('/') + 1);
         return Result(folder.empty() || IsDirectory(folder) ? SE_ERR_FNF : SE_ERR_PNF);
     }
-    return Result(RunOpener(linuxPath, workingDir) ? kOpened : SE_ERR_NOASSOC);
+    if (RunOpener(linuxPath, workingDir) || zev::posix::CurrentFace()->ShowDocument(linuxPath))
+        return Result(kOpened);
+    return Result(SE_ERR_NOASSOC);
 }

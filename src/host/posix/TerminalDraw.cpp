@@ -5,6 +5,7 @@
 #include "TerminalScreen.h"
 
 #include <algorithm>
+#include <string>
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -187,6 +188,14 @@ void DrawDialogs(const TerminalView& view)
     const std::vector<DialogCells>& dialogs = view.Dialogs();
     for (size_t i = 0; i < dialogs.size(); ++i)
         DrawDialog(view, dialogs[i], i + 1 == dialogs.size());
+}
+
+void DrawTooSmall(const TerminalView& view)
+{
+    // Short enough for the narrowest terminals: "terminal too small (30x12)".
+    std::string note = "terminal too small (" + std::to_string(view.NeededColumns()) + "x" +
+                       std::to_string(view.NeededRows()) + ")";
+    Put(0, 0, std::wstring(note.begin(), note.end()), A_BOLD);
 }
 
 }  // namespace zev::posix

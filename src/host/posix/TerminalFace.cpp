@@ -1,12 +1,19 @@
 #include "TerminalFace.h"
 
+#include "Encoding.h"
+#include "TerminalPager.h"
 #include "TerminalScreen.h"
 
 #include <chrono>
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
@@ -19,6 +26,8 @@ namespace zev::posix {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
+// After an Esc, how long to wait for the rest of a key's sequence.
+constexpr int kEscapeGapMs = 100;
 constexpr int kWaitSliceMs = 1000;
 constexpr int kHangupRetryMs = 200;
 constexpr int kRunDrawIntervalMs = 100;
@@ -51,13 +60,97 @@ bool InputQueued()
     return false;
 }
 
-class TerminalFace final : public Face {
+// The log as a terminal shows it: UTF-8, lines ended by LF; other control
+// characters but the tab dropped, as the edit box drops them.
+std::string LogForTerminal(const std::string& cp932)
+{
+    std::string utf8 = Cp932ToUtf8(cp932);
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') {
+            out += '\n';
+            ++i;
+        } else if (c >= 0x20 || c == '\t') {
+            out += static_cast<char>(c);
+        }
+    }
+    if (out.find_first_not_of(" \t\n") == std::string::npos)
+        return std::string();
+    if (out.back() != '\n')
+        out += '\n';
+    return out;
+}
+
+void WriteAllOf(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Writes all of `text`, or as much as the reader takes: a reader that has
+// gone (`zevupdate | head`) must not end the program with SIGPIPE.
+void WriteAll(int fd, const std::string& text)
+{
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    WriteAllOf(fd, text);
+    sigaction(SIGPIPE, &old, nullptr);
+}
+
+// The terminal the face draws on: standard input and output, or /dev/tty.
+struct Tty {
+    int inFd = STDIN_FILENO;
+    int outFd = STDOUT_FILENO;
+    FILE* in = stdin;
+    FILE* out = stdout;
+    bool opened = false;  // our own /dev/tty streams, closed with the face
+};
+
+class TerminalFaceImpl final : public TerminalFace {
 public:
-    ~TerminalFace() override
+    explicit TerminalFaceImpl(const Tty& tty) : tty_(tty) {}
+
+    ~TerminalFaceImpl() override
     {
         Leave();
         if (screen_ != nullptr)
             delscreen(screen_);
+        if (tty_.opened) {
+            std::fclose(tty_.in);
+            std::fclose(tty_.out);
+        }
+    }
+
+    void SayWhenClosed(const std::string& line) override { closingNote_ = line; }
+
+    void WindowDestroying(HWND hwnd) override
+    {
+        const Window* w = FindWindowRecord(hwnd);
+        if (w != nullptr && w->className == "Edit" && (w->style & ES_MULTILINE))
+            closedLog_ = w->text;
+    }
+
+    bool ShowDocument(const std::string& linuxPath) override
+    {
+        if (hungUp_)
+            return false;
+        bool wasInCurses = inCurses_;
+        Leave();
+        bool shown = RunPager(linuxPath, tty_.inFd, tty_.outFd);
+        if (wasInCurses && AnyWindowShown())
+            Enter();
+        dirty_ = true;
+        return shown;
     }
 
     void WaitForInput() override
@@ -74,7 +167,7 @@ public:
                     return;
                 continue;
             }
-            pollfd fd = {STDIN_FILENO, POLLIN, 0};
+            pollfd fd = {tty_.inFd, POLLIN, 0};
             if (poll(&fd, 1, kWaitSliceMs) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)))
                 hungUp_ = true;
         }
@@ -100,8 +193,8 @@ public:
         dirty_ = true;
         // Give the terminal back as soon as nothing is shown: the program
         // may end right after (ExitProcess runs no clean-up).
-        if (inCurses_ && !AnyWindowShown())
-            Leave();
+        if (!AnyWindowShown())
+            CloseScreen();
     }
 
 private:
@@ -110,7 +203,7 @@ private:
         if (inCurses_)
             return true;
         if (screen_ == nullptr) {
-            screen_ = newterm(nullptr, stdout, stdin);
+            screen_ = newterm(nullptr, tty_.out, tty_.in);
             if (screen_ == nullptr)
                 return false;
             set_term(screen_);
@@ -130,6 +223,7 @@ private:
             clearok(curscr, TRUE);
         }
         inCurses_ = true;
+        shownOnce_ = true;
         dirty_ = true;
         return true;
     }
@@ -142,12 +236,31 @@ private:
         inCurses_ = false;
     }
 
+    // Nothing is shown any more: the terminal is given back, and what is to
+    // be kept is written where it stays.
+    void CloseScreen()
+    {
+        Leave();
+        if (!shownOnce_)
+            return;
+        if (!closingNote_.empty()) {
+            WriteAll(STDERR_FILENO, closingNote_ + "\n");
+            closingNote_.clear();
+        }
+        std::string log = LogForTerminal(closedLog_);
+        closedLog_.clear();
+        if (!log.empty()) {
+            std::fflush(stdout);
+            WriteAll(STDOUT_FILENO, log);
+        }
+    }
+
     void DrawIfDirty()
     {
         if (!dirty_ || hungUp_)
             return;
         if (!AnyWindowShown()) {
-            Leave();
+            CloseScreen();
             dirty_ = false;
             return;
         }
@@ -155,7 +268,10 @@ private:
             return;
         view_.Layout(LINES, COLS);
         werase(stdscr);
-        DrawDialogs(view_);
+        if (view_.TooSmall())
+            DrawTooSmall(view_);
+        else
+            DrawDialogs(view_);
         wrefresh(stdscr);
         dirty_ = false;
         lastDraw_ = std::chrono::steady_clock::now();
@@ -180,7 +296,16 @@ private:
             return false;
         if (view_.Dialogs().empty())
             view_.Layout(LINES, COLS);
-        *result = HandleInput(view_, mouse_, status == KEY_CODE_YES, key);
+        if (status != KEY_CODE_YES && key == 27)
+            *result = HandleEscape(view_, mouse_, [](bool* isKeyCode, wint_t* next) {
+                wtimeout(stdscr, kEscapeGapMs);
+                int got = wget_wch(stdscr, next);
+                nodelay(stdscr, TRUE);
+                *isKeyCode = got == KEY_CODE_YES;
+                return got != ERR;
+            });
+        else
+            *result = HandleInput(view_, mouse_, status == KEY_CODE_YES, key);
         if (*result == InputResult::kResized)
             clearok(curscr, TRUE);
         if (*result == InputResult::kResized || *result == InputResult::kScrolled)
@@ -201,8 +326,12 @@ private:
             PostQuitMessage(0);
     }
 
+    Tty tty_;
     SCREEN* screen_ = nullptr;
     bool inCurses_ = false;
+    bool shownOnce_ = false;
+    std::string closingNote_;
+    std::string closedLog_;
     bool dirty_ = true;
     bool hungUp_ = false;
     std::chrono::steady_clock::time_point lastDraw_;
@@ -212,14 +341,48 @@ private:
 
 }  // namespace
 
-Face* CreateTerminalFace()
+TerminalFace* CreateTerminalFace(std::string* whyNot)
 {
     UseUtf8Locale();
+    Tty tty;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        int second = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 3) : -1;
+        if (fd < 0 || second < 0) {
+            if (fd >= 0)
+                close(fd);
+            *whyNot = "zevupdate: needs a terminal (or ZEVUPDATE_FACE=headless for commands on standard input)";
+            return nullptr;
+        }
+        tty.inFd = fd;
+        tty.outFd = second;
+        tty.in = fdopen(fd, "r");
+        tty.out = fdopen(second, "w");
+        tty.opened = true;
+    }
+    const char* term = std::getenv("TERM");
+    std::string termName = term != nullptr ? term : "";
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
+    bool known = !termName.empty() && setupterm(nullptr, tty.outFd, &error) == OK;
+    bool usable = false;
+    if (known) {
+        // A terminal that cannot move its cursor (dumb, a printing one)
+        // cannot show a dialog.
+        const char* cup = tigetstr("cup");
+        usable = cup != nullptr && cup != reinterpret_cast<const char*>(-1) && tigetflag("hc") <= 0;
+        del_curterm(cur_term);  // only a check: the screen makes its own
+    }
+    if (!usable) {
+        *whyNot = "zevupdate: cannot draw the dialog on this terminal (TERM=" + termName + "): " +
+                  (known ? "it cannot move the cursor" : "the type is unknown") +
+                  "; set TERM to the terminal's type, for example xterm-256color";
+        if (tty.opened) {
+            std::fclose(tty.in);
+            std::fclose(tty.out);
+        }
         return nullptr;
-    del_curterm(cur_term);  // only a check: the screen makes its own
-    return new TerminalFace();
+    }
+    return new TerminalFaceImpl(tty);
 }
 
 }  // namespace zev::posix

@@ -4,12 +4,26 @@
 
 #include "Face.h"
 
+#include <string>
+
 namespace zev::posix {
 
+class TerminalFace : public Face {
+public:
+    // A line for standard error once the dialogs have closed and the
+    // terminal is given back (so that no drawing wipes it).
+    virtual void SayWhenClosed(const std::string& line) = 0;
+};
+
 // Sets the character-type locale to a UTF-8 one (the user's, else C.UTF-8)
-// and checks that $TERM can be driven. Returns null when it cannot; the
-// terminal is taken over only when the first window is shown, and given
-// back whenever no window is shown any more.
-Face* CreateTerminalFace();
+// and opens the terminal: standard input and output when both are one,
+// else /dev/tty, so that the program's output may go to a pipe or a file.
+// Returns null, with the reason as one line in `whyNot`, when there is no
+// terminal or $TERM is unknown or cannot move the cursor. The terminal is
+// taken over only when the first window is shown, and given back whenever
+// no window is shown any more; the text of the last multi-line edit box
+// closed (the log) is then written to standard output in UTF-8, where it
+// stays in the scrollback or goes on to the pipe.
+TerminalFace* CreateTerminalFace(std::string* whyNot);
 
 }  // namespace zev::posix

@@ -107,7 +107,118 @@ InputResult HandleKeyCode(TerminalView& view, MouseState& mouse, wint_t key)
     }
 }
 
+// Control Sequence Introducer: ESC [ parameters intermediates final.
+EscapeMeaning DecodeCsi(const std::wstring& rest, bool complete)
+{
+    EscapeMeaning ignored{EscapeMeaning::kIgnored};
+    // X10 mouse report: ESC [ M and three bytes (when curses does not know it).
+    if (rest.size() >= 2 && rest[1] == L'M') {
+        if (rest.size() < 5 && !complete)
+            return EscapeMeaning{EscapeMeaning::kNeedMore};
+        return ignored;
+    }
+    size_t i = 1;
+    while (i < rest.size() && rest[i] >= 0x30 && rest[i] <= 0x3F)
+        ++i;
+    std::wstring params = rest.substr(1, i - 1);
+    while (i < rest.size() && rest[i] >= 0x20 && rest[i] <= 0x2F)
+        ++i;
+    if (i == rest.size())
+        return complete ? ignored : EscapeMeaning{EscapeMeaning::kNeedMore};
+    wchar_t final = rest[i];
+    if (final < 0x40 || final > 0x7E || i + 1 != rest.size())
+        return ignored;  // not a sequence after all: Alt+[ and what came next
+    // A second parameter is a modifier (Shift, Alt, Ctrl): not a key the
+    // dialogs take.
+    if (params.find(L';') != std::wstring::npos || params.find_first_of(L"<=>?") != std::wstring::npos)
+        return ignored;
+    auto key = [](int code) { return EscapeMeaning{EscapeMeaning::kKey, code}; };
+    switch (final) {
+    case L'A': return key(KEY_UP);
+    case L'B': return key(KEY_DOWN);
+    case L'C': return key(KEY_RIGHT);
+    case L'D': return key(KEY_LEFT);
+    case L'H': return key(KEY_HOME);
+    case L'F': return key(KEY_END);
+    case L'Z': return key(KEY_BTAB);
+    case L'~':
+        if (params == L"1" || params == L"7")
+            return key(KEY_HOME);
+        if (params == L"4" || params == L"8")
+            return key(KEY_END);
+        if (params == L"5")
+            return key(KEY_PPAGE);
+        if (params == L"6")
+            return key(KEY_NPAGE);
+        return ignored;  // Insert, Delete, F5 and up
+    default: return ignored;
+    }
+}
+
+// Single Shift Three: ESC O and one character.
+EscapeMeaning DecodeSs3(const std::wstring& rest, bool complete)
+{
+    if (rest.size() < 2)
+        return complete ? EscapeMeaning{EscapeMeaning::kIgnored} : EscapeMeaning{EscapeMeaning::kNeedMore};
+    auto key = [](int code) { return EscapeMeaning{EscapeMeaning::kKey, code}; };
+    switch (rest[1]) {
+    case L'A': return key(KEY_UP);
+    case L'B': return key(KEY_DOWN);
+    case L'C': return key(KEY_RIGHT);
+    case L'D': return key(KEY_LEFT);
+    case L'H': return key(KEY_HOME);
+    case L'F': return key(KEY_END);
+    case L'M': return key(KEY_ENTER);
+    case L'P': return key(KEY_F(1));
+    default: return EscapeMeaning{EscapeMeaning::kIgnored};
+    }
+}
+
 }  // namespace
+
+EscapeMeaning DecodeEscape(const std::wstring& rest, bool complete)
+{
+    if (rest.empty())
+        return complete ? EscapeMeaning{EscapeMeaning::kLoneEscape} : EscapeMeaning{EscapeMeaning::kNeedMore};
+    if (rest[0] == L'[')
+        return DecodeCsi(rest, complete);
+    if (rest[0] == L'O')
+        return DecodeSs3(rest, complete);
+    if (rest[0] == kEscape) {
+        // Esc twice is Esc; Esc before a sequence is Alt with that key.
+        EscapeMeaning inner = DecodeEscape(rest.substr(1), complete);
+        if (inner.kind == EscapeMeaning::kNeedMore || inner.kind == EscapeMeaning::kLoneEscape)
+            return inner;
+        return EscapeMeaning{EscapeMeaning::kIgnored};
+    }
+    return EscapeMeaning{EscapeMeaning::kIgnored};  // Alt with a key
+}
+
+InputResult HandleEscape(TerminalView& view, MouseState& mouse,
+                         const std::function<bool(bool* isKeyCode, wint_t* key)>& next)
+{
+    std::wstring rest;
+    EscapeMeaning meaning = DecodeEscape(rest, false);
+    while (meaning.kind == EscapeMeaning::kNeedMore) {
+        bool isKeyCode = false;
+        wint_t key = 0;
+        if (!next(&isKeyCode, &key)) {
+            meaning = DecodeEscape(rest, true);
+            break;
+        }
+        if (isKeyCode) {
+            // Alt with a key curses knows; a resize is still a resize.
+            return key == KEY_RESIZE ? InputResult::kResized : InputResult::kIgnored;
+        }
+        rest.push_back(static_cast<wchar_t>(key));
+        meaning = DecodeEscape(rest, false);
+    }
+    switch (meaning.kind) {
+    case EscapeMeaning::kLoneEscape: return HandleInput(view, mouse, false, kEscape);
+    case EscapeMeaning::kKey: return HandleInput(view, mouse, true, static_cast<wint_t>(meaning.keyCode));
+    default: return InputResult::kIgnored;
+    }
+}
 
 InputResult HandleInput(TerminalView& view, MouseState& mouse, bool isKeyCode, wint_t key)
 {

@@ -27,20 +27,37 @@ void TerminalView::Layout(int screenRows, int screenColumns)
 {
     dialogs_.clear();
     editAreas_.clear();
+    neededRows_ = neededColumns_ = 0;
     for (HWND hwnd : Model().order) {
         const Window* w = FindWindowRecord(hwnd);
         if (w == nullptr || (w->style & WS_CHILD) || !(w->style & WS_VISIBLE))
             continue;
         dialogs_.push_back(LayoutDialog(*w, screenRows, screenColumns));
+        auto minimum = minimums_.find(hwnd);
+        if (minimum == minimums_.end()) {
+            int rows = 0, columns = 0;
+            MinimumScreen(*w, &rows, &columns);
+            minimum = minimums_.emplace(hwnd, std::make_pair(rows, columns)).first;
+        }
+        if (screenRows < minimum->second.first || screenColumns < minimum->second.second) {
+            neededRows_ = std::max(neededRows_, minimum->second.first);
+            neededColumns_ = std::max(neededColumns_, minimum->second.second);
+        }
         for (const ControlCells& control : dialogs_.back().controls) {
             Window* c = FindWindowRecord(control.hwnd);
             if (c != nullptr && IsEdit(*c))
                 Sync(*c, control.cells);
         }
     }
+    if (TooSmall()) {
+        dialogs_.clear();
+        editAreas_.clear();
+    }
     // Forget the views of edit boxes that have gone.
     for (auto it = edits_.begin(); it != edits_.end();)
         it = FindWindowRecord(it->first) == nullptr ? edits_.erase(it) : std::next(it);
+    for (auto it = minimums_.begin(); it != minimums_.end();)
+        it = FindWindowRecord(it->first) == nullptr ? minimums_.erase(it) : std::next(it);
 }
 
 namespace {

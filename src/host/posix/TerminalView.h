@@ -16,6 +16,7 @@
 #include "TerminalText.h"
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,13 @@ class TerminalView {
 public:
     // Lays out the visible top-level dialogs, oldest first, for a screen of
     // this size, and brings every shown edit box in step with its record.
+    // When the screen is smaller than one of them needs (MinimumScreen),
+    // none is laid out, and NeededRows/NeededColumns say what it takes.
     void Layout(int screenRows, int screenColumns);
     const std::vector<DialogCells>& Dialogs() const { return dialogs_; }
+    bool TooSmall() const { return neededRows_ > 0; }
+    int NeededRows() const { return neededRows_; }
+    int NeededColumns() const { return neededColumns_; }
 
     // The view of an edit box laid out by the last Layout.
     const EditView* ViewOf(HWND edit) const;
@@ -70,6 +76,8 @@ private:
     std::vector<DialogCells> dialogs_;
     std::map<HWND, EditView> edits_;
     std::map<HWND, CellRect> editAreas_;
+    int neededRows_ = 0, neededColumns_ = 0;
+    std::map<HWND, std::pair<int, int>> minimums_;  // each dialog's smallest screen: rows, columns
 };
 
 }  // namespace zev::posix

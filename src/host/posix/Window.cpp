@@ -1,5 +1,6 @@
 // Window records and their handles, creation and destruction, and the
 // window properties of user32: text, style, ids, the user slots, position.
+#include "Face.h"
 #include "WindowModel.h"
 
 #include <algorithm>
@@ -286,6 +287,8 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
         if (model.active == each)
             ActivateAnother(each, owner);
     }
+    for (HWND each : doomed)
+        CurrentFace()->WindowDestroying(each);
     // WM_DESTROY goes to each window before its children, while they exist.
     for (HWND each : doomed)
         if (FindWindowRecord(each) != nullptr)

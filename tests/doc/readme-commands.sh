@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Runs every shell block of README.md, verbatim and in order, in a fresh
+# clone of the repository with a home folder of its own, as a new user
+# would. A line `<!-- doc-test: ... -->` right before a block says how:
+#
+#   (none)                      run it; it must succeed
+#   terminal; wait TEXT; keys K ...
+#                               run it in a tmux terminal; wait until the
+#                               screen shows TEXT, press tmux keys K ...;
+#                               then it must end with status 0
+#   run by scripts/test.sh      not run here: each of its commands must be
+#                               one that scripts/test.sh runs
+#   skip: REASON                not run (the test command itself)
+#
+# Blocks share their exported variables, as one shell session would.
+# Usage: readme-commands.sh SOURCE_DIR  (its committed state is cloned)
+set -euo pipefail
+
+source_dir="$(cd "${1:?usage: readme-commands.sh SOURCE_DIR}" && pwd)"
+work="$(mktemp -d /tmp/zev-readme-XXXXXX)"
+socket="zev-readme-$$"
+unset TMUX
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+git clone -q "$source_dir" "$work/clone"
+clone="$work/clone"
+export HOME="$work/home"
+mkdir -p "$HOME"
+env_file="$work/env"
+: > "$env_file"
+
+fail() {
+  echo "readme-commands: $*" >&2
+  exit 1
+}
+
+# Splits the README into blocks: blocks/N.sh, with blocks/N.how its marker.
+mkdir -p "$work/blocks"
+awk -v dir="$work/blocks" '
+  /^<!-- doc-test: .* -->$/ { how = $0; sub(/^<!-- doc-test: /, "", how); sub(/ -->$/, "", how); next }
+  /^```sh$/ { n++; file = sprintf("%s/%02d.sh", dir, n); printf "%s", how > sprintf("%s/%02d.how", dir, n); inblock = 1; how = ""; next }
+  /^```/ && inblock { inblock = 0; close(file); next }
+  inblock { print > file; next }
+  { if ($0 != "") how = "" }
+' "$clone/README.md"
+[ -n "$(ls "$work/blocks")" ] || fail "no sh blocks in README.md"
+
+# A block as a script of its own: the variables of the blocks before it in,
+# its own out.
+wrap() {
+  {
+    echo "set -euo pipefail"
+    echo "source '$env_file'"
+    echo "cd '$clone'"
+    cat "$1"
+    echo "export -p > '$env_file'"
+  } > "$1.run"
+}
+
+screen() { tmux -L "$socket" capture-pane -p; }
+
+wait_for_screen() {
+  local text="$1"
+  for _ in $(seq 1 600); do
+    if screen | grep -qF -- "$text"; then return 0; fi
+    if [ -s "$work/status" ]; then break; fi
+    sleep 0.5
+  done
+  screen >&2
+  fail "the screen never showed '$text'"
+}
+
+run_in_terminal() {
+  local block="$1" steps="$2"
+  rm -f "$work/status"
+  tmux -L "$socket" -f /dev/null kill-server 2>/dev/null || true
+  tmux -u -L "$socket" -f /dev/null new-session -d -x 120 -y 40 \
+    "bash '$block.run' > '$work/terminal.log' 2>&1; echo \$? > '$work/status'; exec cat"
+  local step
+  IFS=';' read -ra parts <<< "$steps"
+  for step in "${parts[@]:1}"; do
+    step="${step# }"
+    case "$step" in
+      wait\ *) wait_for_screen "${step#wait }" ;;
+      keys\ *) read -ra keys <<< "${step#keys }"; tmux -L "$socket" send-keys "${keys[@]}" ;;
+      *) fail "unknown step '$step'" ;;
+    esac
+  done
+  for _ in $(seq 1 600); do
+    [ -s "$work/status" ] && break
+    sleep 0.5
+  done
+  local status
+  status="$(cat "$work/status" 2>/dev/null || echo none)"
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  if [ "$status" != 0 ]; then
+    cat "$work/terminal.log" >&2
+    fail "$(basename "$block") ended with status $status"
+  fi
+}
+
+check_run_by_test_sh() {
+  local block="$1" command
+  while IFS= read -r command; do
+    command="${command%%#*}"
+    command="$(echo "$command" | tr -s ' ' | sed 's/^ //; s/ $//')"
+    [ -z "$command" ] && continue
+    grep -qxF -- "$command" "$clone/scripts/test.sh" || fail "scripts/test.sh does not run '$command'"
+  done < <(sed 's/&&/\n/g' "$block")
+}
+
+for block in "$work"/blocks/*.sh; do
+  how="$(cat "${block%.sh}.how")"
+  echo "== $(basename "$block") ${how:+($how)}"
+  sed 's/^/   /' "$block"
+  case "$how" in
+    "") wrap "$block"; bash "$block.run" || fail "$(basename "$block") failed" ;;
+    terminal*) wrap "$block"; run_in_terminal "$block" "$how" ;;
+    "run by scripts/test.sh") check_run_by_test_sh "$block" ;;
+    skip:*) ;;
+    *) fail "unknown doc-test marker '$how'" ;;
+  esac
+done
+echo "readme-commands: every block ran as written"
