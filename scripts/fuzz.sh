@@ -42,9 +42,10 @@ for t in "${targets[@]}"; do
     echo "fuzz.sh: no target $t" >&2
     exit 2
   fi
-  work=build/fuzz/work/$t
-  findings=build/fuzz/findings/$t
-  log=build/fuzz/work/$t.log
+  # Absolute: a target may change the current directory while it runs.
+  work=$PWD/build/fuzz/work/$t
+  findings=$PWD/build/fuzz/findings/$t
+  log=$PWD/build/fuzz/work/$t.log
   mkdir -p "$work" "$findings"
   status=0
   "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
