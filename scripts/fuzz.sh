@@ -29,7 +29,8 @@ done
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_targets
 if [ ${#targets[@]} -eq 0 ]; then
-  read -r -a targets < <(tr ';' ' ' < build/fuzz/fuzz/targets.txt)
+  # (the list has no line end, so read reports end of file)
+  read -r -a targets < <(tr ';' ' ' < build/fuzz/fuzz/targets.txt) || true
 fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
