@@ -29,7 +29,8 @@ done
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_targets
 if [ ${#targets[@]} -eq 0 ]; then
-  read -r -a targets < <(tr ';' ' ' < build/fuzz/fuzz/targets.txt)
+  # (the list has no line end, so read reports end of file)
+  read -r -a targets < <(tr ';' ' ' < build/fuzz/fuzz/targets.txt) || true
 fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
@@ -42,9 +43,10 @@ for t in "${targets[@]}"; do
     echo "fuzz.sh: no target $t" >&2
     exit 2
   fi
-  work=build/fuzz/work/$t
-  findings=build/fuzz/findings/$t
-  log=build/fuzz/work/$t.log
+  # Absolute: a target may change the current directory while it runs.
+  work=$PWD/build/fuzz/work/$t
+  findings=$PWD/build/fuzz/findings/$t
+  log=$PWD/build/fuzz/work/$t.log
   mkdir -p "$work" "$findings"
   status=0
   "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
