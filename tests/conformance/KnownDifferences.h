@@ -23,6 +23,9 @@ enum class Difference {
     WineFileIsNotADirectory,
     WineRootWritesReadOnlyFiles,
     WineQuestionMarkNeedsACharacter,
+    WineLnkStringsEndInNul,
+    WineModuleNameNotTerminated,
+    WineUtf8AcceptsUsedDefaultChar,
 };
 
 struct KnownDifference {
@@ -46,6 +49,15 @@ inline constexpr KnownDifference kKnownDifferences[] = {
     {Difference::WineQuestionMarkNeedsACharacter, Implementation::Wine,
      "Wine's '?' always takes one character; Windows' '?' before a dot or at the end may match "
      "nothing (DOS_QM)."},
+    {Difference::WineLnkStringsEndInNul, Implementation::Wine,
+     "Wine's IPersistFile::Save counts and writes a NUL after each string of a .LNK file (so an empty "
+     "description is written as one NUL); [MS-SHLLINK] says the strings are not NUL-terminated."},
+    {Difference::WineModuleNameNotTerminated, Implementation::Wine,
+     "Wine's GetModuleFileNameA truncates a long name without a NUL, as Windows XP did; from Windows "
+     "Vista on the truncated name ends in a NUL."},
+    {Difference::WineUtf8AcceptsUsedDefaultChar, Implementation::Wine,
+     "Wine's WideCharToMultiByte accepts lpUsedDefaultChar with CP_UTF8; Windows fails with "
+     "ERROR_INVALID_PARAMETER."},
 };
 
 // Records a difference that was seen (printed at the end of the run).

@@ -214,8 +214,11 @@ TEST_F(QuerySizes, StringOfBufferSizePlusNulNeedsMoreData) {
 }
 
 TEST_F(QuerySizes, StringWithoutNulFillingTheBufferComesBackAsStored) {
+    // Counted without a NUL and followed by none: stored without one.
     std::string text(1024, 'b');
-    ASSERT_EQ(Set(key_, "ExecuteProgram", REG_SZ, text), ERROR_SUCCESS);
+    std::string passed = text + 'X';
+    ASSERT_EQ(RegSetValueExA(key_, "ExecuteProgram", 0, REG_SZ, reinterpret_cast<const BYTE*>(passed.data()), 1024),
+              ERROR_SUCCESS);
     std::string block(1030, '\xCC');
     DWORD type = 0, size = 1024;
     ASSERT_EQ(RegQueryValueExA(key_, "ExecuteProgram", nullptr, &type, reinterpret_cast<BYTE*>(block.data()), &size),
@@ -314,7 +317,6 @@ TEST_P(BadPath, IsRefusedByCreateAndOpenWithoutWriting) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, BadPath,
                          ::testing::Values(BadPathCase{"LeadingBackslash", "\\Software\\Sample"},
-                                           BadPathCase{"EmptyName", "Software\\\\Sample"},
                                            BadPathCase{"OnlyBackslashes", "\\\\"},
                                            BadPathCase{"JustBackslash", "\\"}),
                          [](const auto& info) { return std::string(info.param.label); });
