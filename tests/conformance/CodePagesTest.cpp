@@ -88,7 +88,9 @@ TEST(CodePage932, InvalidSequences) {
         EXPECT_TRUE(ToWide(932, MB_ERR_INVALID_CHARS, bad, &error).empty());
         EXPECT_EQ(error, kErrorNoUnicodeTranslation);
     }
+    // The unassigned pair is one character; a lead byte cut off at the end is one too.
     EXPECT_EQ(Units(ToWide(932, 0, "\x85\x40x", &error)), Units(W({0x30FB, 'x'})));
+    EXPECT_EQ(Units(ToWide(932, 0, "a\x82", &error)), Units(W({'a', 0x30FB})));
 }
 
 // lpUsedDefaultChar: set when a character had no form in the code page and
