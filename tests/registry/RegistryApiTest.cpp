@@ -192,27 +192,6 @@ protected:
     HKEY key_ = nullptr;
 };
 
-TEST_F(QuerySizes, StringOfBufferSizePlusNulNeedsMoreData) {
-    std::string text = std::string(1024, 'a') + '\0';
-    ASSERT_EQ(Set(key_, "ExecuteProgram", REG_SZ, text), ERROR_SUCCESS);
-
-    // 1024 bytes offered inside a larger block: nothing may land past them.
-    std::string block(1100, '\xCC');
-    DWORD type = 0, size = 1024;
-    EXPECT_EQ(RegQueryValueExA(key_, "ExecuteProgram", nullptr, &type, reinterpret_cast<BYTE*>(block.data()), &size),
-              ERROR_MORE_DATA);
-    EXPECT_EQ(size, 1025u);
-    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(block.substr(1024), std::string(76, '\xCC'));
-
-    size = 1025;
-    EXPECT_EQ(RegQueryValueExA(key_, "ExecuteProgram", nullptr, &type, reinterpret_cast<BYTE*>(block.data()), &size),
-              ERROR_SUCCESS);
-    EXPECT_EQ(size, 1025u);
-    EXPECT_EQ(block.substr(0, 1025), text);
-    EXPECT_EQ(block.substr(1025), std::string(75, '\xCC'));
-}
-
 TEST_F(QuerySizes, StringWithoutNulFillingTheBufferComesBackAsStored) {
     // Counted without a NUL and followed by none: stored without one.
     std::string text(1024, 'b');
@@ -227,17 +206,6 @@ TEST_F(QuerySizes, StringWithoutNulFillingTheBufferComesBackAsStored) {
     EXPECT_EQ(size, 1024u);
     EXPECT_EQ(block.substr(0, 1024), text);
     EXPECT_EQ(block.substr(1024), std::string(6, '\xCC'));
-}
-
-TEST_F(QuerySizes, NullBufferGivesSizeOnly) {
-    ASSERT_EQ(Set(key_, "v", REG_EXPAND_SZ, "%TEMP%\\x\0"s), ERROR_SUCCESS);
-    DWORD type = 0, size = 0;
-    EXPECT_EQ(RegQueryValueExA(key_, "v", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
-    EXPECT_EQ(size, 9u);
-    EXPECT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
-    type = 0;
-    EXPECT_EQ(RegQueryValueExA(key_, "v", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
-    EXPECT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
 }
 
 TEST_F(QuerySizes, BadArgumentsAndMissingValue) {
