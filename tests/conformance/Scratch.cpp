@@ -1,13 +1,18 @@
 #include "Scratch.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace conformance {
 
 std::string UniqueName(const char* prefix) {
+    // The tick count, a counter, and where this process's stack lies (which
+    // differs between processes that CTest starts side by side).
     static unsigned counter = 0;
-    char name[64];
-    std::snprintf(name, sizeof name, "%s-%08lx-%u", prefix, static_cast<unsigned long>(GetTickCount()), ++counter);
+    int local = 0;
+    char name[80];
+    std::snprintf(name, sizeof name, "%s-%08lx-%04lx-%u", prefix, static_cast<unsigned long>(GetTickCount()),
+                  static_cast<unsigned long>((reinterpret_cast<uintptr_t>(&local) >> 4) & 0xFFFF), ++counter);
     return name;
 }
 
@@ -64,8 +69,16 @@ void ScratchFolderTest::SetUp() {
     ASSERT_LT(n, static_cast<DWORD>(MAX_PATH));
     std::string dir(module, n);
     dir = dir.substr(0, dir.find_last_of("\\/"));
-    folder_ = dir + "\\" + UniqueName("scratch");
-    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr)) << folder_ << " error " << GetLastError();
+    // A folder of its own: another name when one is taken.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        folder_ = dir + "\\" + UniqueName("scratch");
+        if (CreateDirectoryA(folder_.c_str(), nullptr)) return;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    DWORD error = GetLastError();
+    std::string failed = folder_;
+    folder_.clear();
+    FAIL() << "cannot make " << failed << ": error " << error;
 }
 
 void ScratchFolderTest::TearDown() {
@@ -86,13 +99,23 @@ void ScratchFolderTest::MakeFolder(const std::string& name) {
 // ---------------------------------------------------------------- registry
 
 void RegistryKeyTest::SetUp() {
-    base_ = "Software\\ZevConformance\\" + UniqueName("key");
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, base_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                              nullptr, &key_, nullptr),
-              ERROR_SUCCESS);
+    // A key of its own: another name when one is taken.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        base_ = "Software\\ZevConformance\\" + UniqueName("key");
+        DWORD disposition = 0;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, base_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &key_, &disposition),
+                  ERROR_SUCCESS);
+        if (disposition == REG_CREATED_NEW_KEY) return;
+        RegCloseKey(key_);
+        key_ = nullptr;
+    }
+    base_.clear();
+    FAIL() << "no unused key name below Software\\ZevConformance";
 }
 
 void RegistryKeyTest::TearDown() {
+    if (base_.empty()) return;
     if (key_) RegCloseKey(key_);
     // Deepest first: a key with subkeys cannot be deleted.
     for (auto it = created_.rbegin(); it != created_.rend(); ++it)
