@@ -30,7 +30,4 @@ if [ ! -f "$prefix/.made" ]; then
 fi
 flock -u 9
 
-# Wine's server must not keep CTest's output pipe open after the program ends.
-"$WINE" "$@" 9>&-
-status=$?
-exit $status
+exec "$WINE" "$@" 9>&-
