@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the Linux host and runs
 # its tests plain and under AddressSanitizer + UBSan, fuzzes each libFuzzer
-# target briefly, cross-builds both Windows programs, and runs the end-to-end
-# tests of the x86_64 one under Wine.
+# target briefly, cross-builds both Windows programs, runs the Win32
+# conformance suite of the x86_64 build under Wine, and the end-to-end tests
+# of the Windows programs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,9 @@ cmake --preset mingw-i686
 cmake --build --preset mingw-i686
 cmake --preset mingw-x86_64
 cmake --build --preset mingw-x86_64
+
+echo "== Win32 conformance suite, Windows build under Wine"
+ctest --preset mingw-x86_64
 
 echo "== Windows program under Wine"
 scripts/e2e-wine.sh build/mingw-x86_64 build/mingw-i686

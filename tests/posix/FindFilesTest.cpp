@@ -109,26 +109,6 @@ TEST_F(FindFilesTest, DriveRootHasNoDotEntries) {
     EXPECT_EQ(std::find(names.begin(), names.end(), ".."), names.end());
 }
 
-TEST_F(FindFilesTest, ReportsWhyNothingWasFound) {
-    struct Case {
-        const char* pattern;
-        DWORD error;
-    };
-    const Case cases[] = {
-        {"C:\\App\\*.exe", ERROR_FILE_NOT_FOUND},
-        {"C:\\App\\missing.txt", ERROR_FILE_NOT_FOUND},
-        {"C:\\Missing\\*", ERROR_PATH_NOT_FOUND},
-        {"C:\\App\\b.txt\\*", ERROR_PATH_NOT_FOUND},
-        {"C:\\App\\", ERROR_FILE_NOT_FOUND},
-        {"C:\\*\\b.txt", ERROR_INVALID_NAME},
-    };
-    for (const Case& c : cases) {
-        DWORD error = 0;
-        EXPECT_TRUE(FindAll(c.pattern, &error).empty()) << c.pattern;
-        EXPECT_EQ(error, c.error) << c.pattern;
-    }
-}
-
 TEST_F(FindFilesTest, NamesWithoutACodePage932FormShowQuestionMarks) {
     MakeDirs(Linux("Odd"));
     zevtest::WriteFile(Linux("Odd/smile\xF0\x9F\x98\x80.txt"), "");

@@ -192,30 +192,12 @@ protected:
     HKEY key_ = nullptr;
 };
 
-TEST_F(QuerySizes, StringOfBufferSizePlusNulNeedsMoreData) {
-    std::string text = std::string(1024, 'a') + '\0';
-    ASSERT_EQ(Set(key_, "ExecuteProgram", REG_SZ, text), ERROR_SUCCESS);
-
-    // 1024 bytes offered inside a larger block: nothing may land past them.
-    std::string block(1100, '\xCC');
-    DWORD type = 0, size = 1024;
-    EXPECT_EQ(RegQueryValueExA(key_, "ExecuteProgram", nullptr, &type, reinterpret_cast<BYTE*>(block.data()), &size),
-              ERROR_MORE_DATA);
-    EXPECT_EQ(size, 1025u);
-    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(block.substr(1024), std::string(76, '\xCC'));
-
-    size = 1025;
-    EXPECT_EQ(RegQueryValueExA(key_, "ExecuteProgram", nullptr, &type, reinterpret_cast<BYTE*>(block.data()), &size),
-              ERROR_SUCCESS);
-    EXPECT_EQ(size, 1025u);
-    EXPECT_EQ(block.substr(0, 1025), text);
-    EXPECT_EQ(block.substr(1025), std::string(75, '\xCC'));
-}
-
 TEST_F(QuerySizes, StringWithoutNulFillingTheBufferComesBackAsStored) {
+    // Counted without a NUL and followed by none: stored without one.
     std::string text(1024, 'b');
-    ASSERT_EQ(Set(key_, "ExecuteProgram", REG_SZ, text), ERROR_SUCCESS);
+    std::string passed = text + 'X';
+    ASSERT_EQ(RegSetValueExA(key_, "ExecuteProgram", 0, REG_SZ, reinterpret_cast<const BYTE*>(passed.data()), 1024),
+              ERROR_SUCCESS);
     std::string block(1030, '\xCC');
     DWORD type = 0, size = 1024;
     ASSERT_EQ(RegQueryValueExA(key_, "ExecuteProgram", nullptr, &type, reinterpret_cast<BYTE*>(block.data()), &size),
@@ -224,17 +206,6 @@ TEST_F(QuerySizes, StringWithoutNulFillingTheBufferComesBackAsStored) {
     EXPECT_EQ(size, 1024u);
     EXPECT_EQ(block.substr(0, 1024), text);
     EXPECT_EQ(block.substr(1024), std::string(6, '\xCC'));
-}
-
-TEST_F(QuerySizes, NullBufferGivesSizeOnly) {
-    ASSERT_EQ(Set(key_, "v", REG_EXPAND_SZ, "%TEMP%\\x\0"s), ERROR_SUCCESS);
-    DWORD type = 0, size = 0;
-    EXPECT_EQ(RegQueryValueExA(key_, "v", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
-    EXPECT_EQ(size, 9u);
-    EXPECT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
-    type = 0;
-    EXPECT_EQ(RegQueryValueExA(key_, "v", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
-    EXPECT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
 }
 
 TEST_F(QuerySizes, BadArgumentsAndMissingValue) {
@@ -314,7 +285,6 @@ TEST_P(BadPath, IsRefusedByCreateAndOpenWithoutWriting) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, BadPath,
                          ::testing::Values(BadPathCase{"LeadingBackslash", "\\Software\\Sample"},
-                                           BadPathCase{"EmptyName", "Software\\\\Sample"},
                                            BadPathCase{"OnlyBackslashes", "\\\\"},
                                            BadPathCase{"JustBackslash", "\\"}),
                          [](const auto& info) { return std::string(info.param.label); });

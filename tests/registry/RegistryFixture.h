@@ -42,8 +42,11 @@ protected:
         return key;
     }
 
+    // Stores exactly `data`: a string counted without a NUL that follows it
+    // would get the NUL, as on Windows, so what follows is no NUL.
     static LONG Set(HKEY key, const char* name, DWORD type, const std::string& data) {
-        return RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+        std::string guarded = data + 'X';
+        return RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(guarded.data()),
                               static_cast<DWORD>(data.size()));
     }
 

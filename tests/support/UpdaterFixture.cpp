@@ -38,7 +38,10 @@ void UpdaterTest::SetValue(const std::string& key, const char* name, DWORD type,
     HKEY hKey = NULL;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(hKey, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+    // Exactly these bytes: a string counted without a NUL that follows it
+    // would get the NUL, as on Windows, so what follows is no NUL.
+    std::string guarded = std::string(bytes) + 'X';
+    ASSERT_EQ(RegSetValueExA(hKey, name, 0, type, reinterpret_cast<const BYTE*>(guarded.data()),
                              static_cast<DWORD>(bytes.size())),
               ERROR_SUCCESS);
     RegCloseKey(hKey);

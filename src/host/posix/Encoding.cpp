@@ -114,15 +114,26 @@ size_t ReplaceWithQuestionMarkUtf16(const char* at, size_t left, std::string* ou
     return 2;
 }
 
-size_t ReplaceWithFffdUtf8(const char*, size_t, std::string* out) {
-    out->append("\xEF\xBF\xBD");
-    return 1;
+// Bytes of code page 932 that stand for no character: a lead byte with a
+// trail byte is one unassigned character (two bytes), as Windows reads it;
+// anything else is one byte.
+size_t Cp932InvalidLength(const char* at, size_t left) {
+    unsigned char lead = static_cast<unsigned char>(at[0]);
+    bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    if (!isLead || left < 2) return 1;
+    unsigned char trail = static_cast<unsigned char>(at[1]);
+    return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC) ? 2 : 1;
 }
 
-size_t ReplaceWithFffdUtf16(const char*, size_t, std::string* out) {
+size_t ReplaceWithFffdUtf8(const char* at, size_t left, std::string* out) {
+    out->append("\xEF\xBF\xBD");
+    return Cp932InvalidLength(at, left);
+}
+
+size_t ReplaceWithFffdUtf16(const char* at, size_t left, std::string* out) {
     const char16_t c = 0xFFFD;
     out->append(reinterpret_cast<const char*>(&c), 2);
-    return 1;
+    return Cp932InvalidLength(at, left);
 }
 
 size_t ReplaceUtf16WithFffdUtf8(const char*, size_t left, std::string* out) {

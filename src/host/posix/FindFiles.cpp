@@ -94,7 +94,10 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     std::string dir;
     if (!LocationToLinux(location, &dir)) return INVALID_HANDLE_VALUE;
     struct stat st;
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(ERROR_PATH_NOT_FOUND);
+    if (stat(dir.c_str(), &st) != 0) return Fail(ERROR_PATH_NOT_FOUND);
+    // A file where the folder should be: Windows opens the folder as one and
+    // gets "not a directory".
+    if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
     DIR* d = opendir(dir.c_str());
     if (!d) return Fail(Win32ErrorFromErrno(errno, dir));
     std::vector<std::string> names;

@@ -7,6 +7,7 @@
 #include "RegistryStore.h"
 #include "Win32Api.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -62,11 +63,14 @@ bool NameToUtf8(LPCSTR name, std::string* utf8) {
 }
 
 // The subkey path below `base`: ERROR_BAD_PATHNAME for a path that starts with
-// a backslash or holds an empty name, as Windows reports.
+// a backslash, as Windows reports. Further on, Windows skips empty names:
+// "a\\\\b" and "a\\\\" name the keys "a\\b" and "a".
 LONG AppendSubkeyPath(LPCSTR subKey, std::vector<std::string>* names, LONG notConvertible) {
     std::string utf8;
     if (!NameToUtf8(subKey, &utf8)) return notConvertible;
     if (!utf8.empty() && utf8.front() == '\\') return ERROR_BAD_PATHNAME;
+    utf8.erase(std::unique(utf8.begin(), utf8.end(), [](char a, char b) { return a == '\\' && b == '\\'; }),
+               utf8.end());
     std::vector<std::string> below;
     if (!SplitRegPath(utf8, &below)) return ERROR_BAD_PATHNAME;
     names->insert(names->end(), below.begin(), below.end());
@@ -212,7 +216,11 @@ LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DW
     std::string valueName;
     LONG result = ResolveValue(hKey, KEY_SET_VALUE, lpValueName, ERROR_INVALID_NAME, &names, &valueName);
     if (result != ERROR_SUCCESS) return result;
-    // Stored exactly as given: a string without its NUL stays without it.
+    // A string counted without the NUL that follows it gets the NUL, as
+    // Windows does; one with no NUL after it is stored without one.
+    if (lpData && cbData > 0 && (dwType == REG_SZ || dwType == REG_EXPAND_SZ || dwType == REG_MULTI_SZ) &&
+        lpData[cbData - 1] != 0 && lpData[cbData] == 0)
+        ++cbData;
     std::string data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
 
     return UpdateHive([&](RegKeyNode& root, bool* changed) -> LONG {
