@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the Linux host and runs
 # its tests plain and under AddressSanitizer + UBSan, cross-builds both
-# Windows programs, and runs the end-to-end tests of the x86_64 one under Wine.
+# Windows programs, and runs the end-to-end tests of both under Wine (the i686
+# one in a chroot with 32-bit Wine and qemu-i386, see scripts/wow64-env.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+
+# The 32-bit Wine environment downloads and unpacks while the builds compile.
+mkdir -p build
+scripts/wow64-env.sh > build/wow64-env.log 2>&1 &
+WOW64_ENV=$!
 
 echo "== Linux host"
 cmake --preset linux
@@ -23,5 +29,12 @@ cmake --build --preset mingw-i686
 cmake --preset mingw-x86_64
 cmake --build --preset mingw-x86_64
 
-echo "== Windows program under Wine"
-scripts/e2e-wine.sh build/mingw-x86_64 build/mingw-i686
+echo "== 32-bit Wine environment"
+if ! wait "$WOW64_ENV"; then
+  cat build/wow64-env.log
+  exit 1
+fi
+grep '^wow64-env' build/wow64-env.log || true
+
+echo "== Windows programs under Wine, x86_64 and i686"
+ctest --preset e2e

@@ -34,6 +34,11 @@ TEST_F(DialogTest, ResourcesAreExactlyTheTestedOnes) {
     EXPECT_TEXT(r.Last("string FileVersion"), "1, 0, 0, 1");
     EXPECT_TEXT(r.Last("string ProductName"), "zevupdate");
     EXPECT_TEXT(r.Last("string OriginalFilename"), "zevupdate.exe");
+    // Both programs link the same resources.
+    if (!wine_.lane().other.empty()) {
+        EXPECT_TRUE(ReadFile(wine_.lane().other + "/src/zevupdate.res") == ReadFile(res))
+            << wine_.lane().other << "/src/zevupdate.res differs";
+    }
 }
 
 TEST_F(DialogTest, OverviewStatusFocusAndTheCreatedKey) {

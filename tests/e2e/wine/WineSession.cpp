@@ -354,7 +354,7 @@ AutomateResult WineSession::Automate(const std::vector<std::string>& commands, b
     args.insert(args.end(), commands.begin(), commands.end());
     AutomateResult result;
     result.exitStatus = WaitProcess(SpawnProcess(WineCommand(args, relay), base + ".out", base + ".err"),
-                                    300 * Slowness());
+                                    900 * Slowness());
     result.output = Slurp(base + ".out");
     result.errors = Slurp(base + ".err");
     return result;
@@ -367,7 +367,7 @@ void WineSession::AutomateInBackground(const std::vector<std::string>& commands,
     args.insert(args.end(), commands.begin(), commands.end());
     into->out_ = base + ".out";
     into->err_ = base + ".err";
-    into->timeoutS_ = 300 * Slowness();
+    into->timeoutS_ = 900 * Slowness();
     into->pid_ = SpawnProcess(WineCommand(args, false), into->out_, into->err_);
 }
 

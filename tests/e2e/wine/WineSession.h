@@ -16,6 +16,7 @@ struct WineLane {
     std::string name;   // "x86_64" or "i686": what the scenarios print
     std::string build;  // MinGW build folder: src/zevupdate.exe, src/zevupdate.res, tests/e2e/automate.exe
     std::string root;   // empty: Wine of this machine; else the chroot to run Wine in
+    std::string other;  // the other MinGW build, whose resources must be the same (optional)
 };
 
 // What automate printed: one "key value" line per thing it saw.

@@ -1,9 +1,10 @@
 // The end-to-end scenarios of one Windows program under Wine:
 //
-//   test_e2e --lane x86_64|i686 --build MINGW_BUILD_DIR [--root CHROOT]
+//   test_e2e --lane x86_64|i686 --build MINGW_BUILD_DIR [--root CHROOT] [--other MINGW_BUILD_DIR]
 //
 // Without --root Wine of this machine runs the program; with it, Wine in that
-// chroot (scripts/wow64-env.sh makes one that runs 32-bit programs).
+// chroot (scripts/wow64-env.sh makes one that runs 32-bit programs). --other
+// names the other build, whose program must carry the same resources.
 #include "WineSession.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
             lane.build = argv[i + 1];
         else if (std::strcmp(argv[i], "--root") == 0)
             lane.root = argv[i + 1];
+        else if (std::strcmp(argv[i], "--other") == 0)
+            lane.other = argv[i + 1];
     }
     if (lane.name.empty() || lane.build.empty()) {
         std::fprintf(stderr, "usage: %s --lane NAME --build MINGW_BUILD_DIR [--root CHROOT]\n", argv[0]);
