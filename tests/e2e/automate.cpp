@@ -87,12 +87,14 @@ std::string ToCp932(const std::wstring& text) {
 // The window's text, asked for across the process boundary.
 std::string WindowText(HWND hwnd) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+    // The updater answers only when its run pumps (at each refresh of the log),
+    // and under emulation a step can take seconds: wait as long as for a text.
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, g_waitTextMs, &length))
         Fail("no answer to WM_GETTEXTLENGTH");
     std::vector<wchar_t> buffer(length + 1, L'\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                             SMTO_ABORTIFHUNG, 5000, &copied))
+                             SMTO_NORMAL, g_waitTextMs, &copied))
         Fail("no answer to WM_GETTEXT");
     return ToCp932(std::wstring(buffer.data(), copied));
 }
