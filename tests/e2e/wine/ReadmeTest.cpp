@@ -18,6 +18,8 @@ struct ReadmeCase {
     const char* opened;
 };
 
+void PrintTo(const ReadmeCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadmeTest : public WineScenario, public ::testing::WithParamInterface<ReadmeCase> {};
 
 TEST_P(ReadmeTest, OpensTheFirstReadmeInOrder) {

@@ -30,13 +30,17 @@ protected:
         return n;
     }
 
+    // Long enough to be seen at work from outside: a file takes about 30 ms
+    // here and ten times that under emulation.
+    int SlowRunFiles() const { return wine_.Emulated() ? 100 : 300; }
+
     int count_ = 0;
 };
 
 // The buttons are disabled while the run works and the focus is on none of
 // them; at the end exit and README (a readme is there) are enabled again.
 TEST_F(RunProgressTest, ButtonsAreDisabledWhileTheRunWorks) {
-    CopyMany(300);
+    CopyMany(SlowRunFiles());
     WriteC(u() + "readme.txt", "read me");
     AutomateResult r = Automate(Join(
         Register(), {"start", updater_, "wait", "ZEV update", "enabled", "1003", "click", "1", "lines", "1001", "4",
@@ -63,7 +67,7 @@ TEST_F(RunProgressTest, ButtonsAreDisabledWhileTheRunWorks) {
 
 // A quit request in the middle of a run: the run completes, then the dialog ends.
 TEST_F(RunProgressTest, QuitDuringARunLetsItFinishThenEndsTheDialog) {
-    CopyMany(300);
+    CopyMany(SlowRunFiles());
     AutomateResult r = Automate(Join(Register(), {"start", updater_, "wait", "ZEV update", "click", "1", "lines",
                                                   "1001", "4", "postquit", "exit"}));
     std::string shown = r.Last("lines 1001");

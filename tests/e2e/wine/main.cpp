@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -31,6 +33,12 @@ private:
     zevtest::WineLane lane_;
 };
 
+// Interrupted: end the prefix's processes and Xvfb rather than leave them.
+extern "C" void OnSignal(int) {
+    zevtest::WineSession::Get().Stop();
+    std::_Exit(130);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +58,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s --lane NAME --build MINGW_BUILD_DIR [--root CHROOT]\n", argv[0]);
         return 2;
     }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGHUP, OnSignal);
     auto* environment = new WineEnvironment(lane);
     ::testing::AddGlobalTestEnvironment(environment);
     int rc = RUN_ALL_TESTS();
