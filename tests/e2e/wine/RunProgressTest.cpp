@@ -80,7 +80,7 @@ TEST_F(RunProgressTest, QuitDuringARunLetsItFinishThenEndsTheDialog) {
 TEST_F(RunProgressTest, LongRunLogEndsWithTheLastFile) {
     CopyMany(1000);
     // Every refresh hands the whole log to the box: the run takes minutes.
-    AutomateResult r = Automate(Join(Register(), {"timeout", std::to_string(600 * wine_.Slowness()), "start", updater_, "wait", "ZEV update", "click", "1", "waittext",
+    AutomateResult r = Automate(Join(Register(), {"timeout", std::to_string(400 * wine_.Slowness()), "start", updater_, "wait", "ZEV update", "click", "1", "waittext",
                                                   "1002", RunEnded(), "text", "1001", "click", "2", "exit"}));
     EXPECT_TEXT(r.Last("text 1002"), kStatusDone);
     std::string expected = "アップデートの開始\r\n\r\n<< Many >>\r\n";

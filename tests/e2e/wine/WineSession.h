@@ -43,8 +43,9 @@ public:
 
     const WineLane& lane() const { return lane_; }
     bool Emulated() const { return !lane_.root.empty(); }
-    // Waits scale with it: the emulated lane runs several times slower.
-    int Slowness() const { return Emulated() ? 5 : 1; }
+    // Waits scale with it: the emulated lane runs five to ten times slower,
+    // and a busy shared machine slows both. The waits only bound a hang.
+    int Slowness() const { return Emulated() ? 10 : 2; }
     const std::string& Display() const { return display_; }
 
     // Host path of a path below C:\ given with backslashes ("e2e\x" or "C:\e2e\x").
