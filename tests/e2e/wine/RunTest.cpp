@@ -74,8 +74,10 @@ TEST_F(RunTest, FailedRunStopsAndRunsAgainOnceTheCauseIsGone) {
     WineSession::Background automate;
     wine_.AutomateInBackground(Join(Register(), {"start", updater_, "wait", "ZEV update", "click", "1", "waittext",
                                                  "1002", RunEnded(), "text", "1001", "enabled", "1", "enabled", "2",
+                                                 // The click is posted: until the second run starts, the
+                                                 // status still shows the first one's end. Wait for success.
                                                  "hold", wine_.WindowsPathOf(hold), "click", "1", "waittext", "1002",
-                                                 RunEnded(), "text", "1001", "enabled", "1", "click", "2", "exit"}),
+                                                 Hex(kStatusDone), "text", "1001", "enabled", "1", "click", "2", "exit"}),
                                &automate);
     if (WaitForLine(hold, 120 * wine_.Slowness()) != "(none)") {
         EXPECT_EQ(ReadC(app_ + "tool.exe"), "new") << "the copy before the failure is done";
