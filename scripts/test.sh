@@ -2,12 +2,19 @@
 # Runs every test: installs what is missing, builds the Linux host and runs
 # its tests plain and under AddressSanitizer + UBSan, fuzzes each libFuzzer
 # target briefly, cross-builds both Windows programs, runs the Win32
-# conformance suite of the x86_64 build under Wine, and the end-to-end tests
-# of the Windows programs under Wine.
+# conformance suite of the x86_64 build under Wine, the end-to-end tests of
+# both programs under Wine (the i686 one in a chroot with 32-bit Wine and
+# qemu-i386, see scripts/wow64-env.sh), the script checker's Windows build
+# under Wine and the benchmark at its smallest size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+
+# The 32-bit Wine environment downloads and unpacks while the builds compile.
+mkdir -p build
+scripts/wow64-env.sh > build/wow64-env.log 2>&1 &
+WOW64_ENV=$!
 
 echo "== Linux host"
 cmake --preset linux
@@ -34,10 +41,18 @@ cmake --build --preset mingw-x86_64
 echo "== Win32 conformance suite, Windows build under Wine"
 ctest --preset mingw-x86_64
 
-echo "== Windows program under Wine"
-scripts/e2e-wine.sh build/mingw-x86_64 build/mingw-i686
+echo "== 32-bit Wine environment"
+if ! wait "$WOW64_ENV"; then
+  cat build/wow64-env.log
+  exit 1
+fi
+grep '^wow64-env' build/wow64-env.log || true
+
+echo "== Windows programs under Wine, x86_64 and i686"
+ctest --preset e2e
 
 echo "== zevcheck, the Windows console build under Wine"
 scripts/zevcheck-wine.sh build/mingw-x86_64 build/linux
+
 echo "== Benchmark, smallest size (proves it runs; not timed)"
 scripts/bench.sh --smoke

@@ -22,6 +22,19 @@
 //   resources EXE RES      check that EXE holds exactly the resources of RES,
 //                          byte for byte; print "resources COUNT"
 //   version EXE            print the version block as the version API reads it
+//   status ID HEX          wait until the control's text, as the system keeps it
+//                          (no message to the updater), is HEX; print "status ID HEX".
+//                          Works while the updater is busy between two refreshes
+//   lines ID MIN           wait until the control's text holds at least MIN line
+//                          ends; print "lines ID COUNT"
+//   timeout SECONDS        how long waittext, status, hold and exit wait (default 60)
+//   postquit               post WM_QUIT to the updater's main thread
+//   regset KEY VALUE TEXT  set HKCU\KEY's REG_SZ VALUE (created with its key)
+//   regkey KEY             print "reg KEY present|absent"
+//   regvalue KEY VALUE     print "regvalue KEY VALUE HEX", or "... absent"
+//   regdelete KEY          delete HKCU\KEY (a leaf key); absent is fine
+//   attrib PATH            print "attrib PATH HEX" (GetFileAttributesA), "attrib PATH none"
+//   setattrib PATH HEX     SetFileAttributesA
 //
 // Exit status: 0 when every command ran, 1 on a failed command (the updater is
 // then ended), 2 on a usage error.
@@ -43,8 +56,7 @@ PROCESS_INFORMATION g_updater = {};
 HWND g_window = NULL;
 
 const DWORD kWaitWindowMs = 30000;
-const DWORD kWaitTextMs = 60000;
-const DWORD kWaitExitMs = 30000;
+DWORD g_waitTextMs = 60000;  // "timeout" changes it
 
 [[noreturn]] void Fail(const char* what, const std::string& detail = std::string()) {
     std::printf("error: %s %s\n", what, detail.c_str());
@@ -75,12 +87,14 @@ std::string ToCp932(const std::wstring& text) {
 // The window's text, asked for across the process boundary.
 std::string WindowText(HWND hwnd) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+    // The updater answers only when its run pumps (at each refresh of the log),
+    // and under emulation a step can take seconds: wait as long as for a text.
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, g_waitTextMs, &length))
         Fail("no answer to WM_GETTEXTLENGTH");
     std::vector<wchar_t> buffer(length + 1, L'\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                             SMTO_ABORTIFHUNG, 5000, &copied))
+                             SMTO_NORMAL, g_waitTextMs, &copied))
         Fail("no answer to WM_GETTEXT");
     return ToCp932(std::wstring(buffer.data(), copied));
 }
@@ -212,7 +226,7 @@ void WaitText(int id, const std::string& wanted) {
                 return;
             }
         }
-        if (GetTickCount() - start > kWaitTextMs) Fail("text did not come; last", text);
+        if (GetTickCount() - start > g_waitTextMs) Fail("text did not come; last", text);
         Sleep(50);
     }
 }
@@ -227,7 +241,7 @@ void Hold(const std::string& path) {
     std::fclose(f);
     DWORD start = GetTickCount();
     while (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        if (GetTickCount() - start > kWaitTextMs) Fail("nobody released", path);
+        if (GetTickCount() - start > g_waitTextMs) Fail("nobody released", path);
         Sleep(50);
     }
     std::printf("held\n");
@@ -235,7 +249,7 @@ void Hold(const std::string& path) {
 
 void Exit() {
     RequireUpdater();
-    if (WaitForSingleObject(g_updater.hProcess, kWaitExitMs) != WAIT_OBJECT_0) Fail("updater did not end");
+    if (WaitForSingleObject(g_updater.hProcess, g_waitTextMs) != WAIT_OBJECT_0) Fail("updater did not end");
     DWORD code = 0;
     GetExitCodeProcess(g_updater.hProcess, &code);
     CloseHandle(g_updater.hProcess);
@@ -243,6 +257,106 @@ void Exit() {
     g_updater = PROCESS_INFORMATION();
     g_window = NULL;
     std::printf("exit %lu\n", static_cast<unsigned long>(code));
+}
+
+// The control's text as the system keeps it: for another process's window
+// GetWindowTextW sends nothing, so it answers while the updater is busy.
+void Status(int id, const std::string& wanted) {
+    HWND control = Control(id);
+    DWORD start = GetTickCount();
+    for (;;) {
+        wchar_t buffer[512] = {};
+        GetWindowTextW(control, buffer, 512);
+        std::string text = Hex(ToCp932(buffer));
+        if (text == wanted) {
+            std::printf("status %d %s\n", id, text.c_str());
+            return;
+        }
+        if (GetTickCount() - start > g_waitTextMs) Fail("status did not come; last", text);
+        Sleep(10);
+    }
+}
+
+void Lines(int id, int minimum) {
+    HWND control = Control(id);
+    DWORD start = GetTickCount();
+    for (;;) {
+        std::string text = WindowText(control);
+        int count = 0;
+        for (char c : text) count += c == '\n';
+        if (count >= minimum) {
+            std::printf("lines %d %d\n", id, count);
+            return;
+        }
+        if (GetTickCount() - start > g_waitTextMs) Fail("lines did not come; last", std::to_string(count));
+        Sleep(10);
+    }
+}
+
+void PostQuit() {
+    RequireUpdater();
+    if (!PostThreadMessageA(g_updater.dwThreadId, WM_QUIT, 0, 0)) Fail("PostThreadMessage");
+    std::printf("postedquit\n");
+}
+
+// ---------------------------------------------------------------- registry, attributes
+
+void RegSet(const std::string& key, const std::string& value, const std::string& text) {
+    HKEY h = NULL;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &h, NULL) != ERROR_SUCCESS)
+        Fail("cannot create key", key);
+    LONG rc = RegSetValueExA(h, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(h);
+    if (rc != ERROR_SUCCESS) Fail("cannot set value", key + " " + value);
+    std::printf("regset %s\n", key.c_str());
+}
+
+void RegQueryKey(const std::string& key) {
+    HKEY h = NULL;
+    bool present = RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS;
+    if (present) RegCloseKey(h);
+    std::printf("reg %s %s\n", key.c_str(), present ? "present" : "absent");
+}
+
+void RegQueryValue(const std::string& key, const std::string& value) {
+    HKEY h = NULL;
+    char data[2048] = {};
+    DWORD size = sizeof data - 1;
+    DWORD type = 0;
+    bool present = RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS;
+    if (present) {
+        present = RegQueryValueExA(h, value.c_str(), NULL, &type, reinterpret_cast<BYTE*>(data), &size) ==
+                  ERROR_SUCCESS;
+        RegCloseKey(h);
+    }
+    if (!present) {
+        std::printf("regvalue %s %s absent\n", key.c_str(), value.c_str());
+        return;
+    }
+    std::string bytes(data, size);
+    if (type == REG_SZ && !bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    std::printf("regvalue %s %s %s\n", key.c_str(), value.c_str(), Hex(bytes).c_str());
+}
+
+void RegDelete(const std::string& key) {
+    LONG rc = RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) Fail("cannot delete key", key);
+    std::printf("regdeleted %s\n", key.c_str());
+}
+
+void Attrib(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES)
+        std::printf("attrib %s none\n", path.c_str());
+    else
+        std::printf("attrib %s %lx\n", path.c_str(), static_cast<unsigned long>(a));
+}
+
+void SetAttrib(const std::string& path, const std::string& hex) {
+    DWORD a = static_cast<DWORD>(std::strtoul(hex.c_str(), NULL, 16));
+    if (!SetFileAttributesA(path.c_str(), a)) Fail("SetFileAttributes", path);
+    std::printf("setattrib %s\n", path.c_str());
 }
 
 // ---------------------------------------------------------------- resources
@@ -408,6 +522,32 @@ int main(int argc, char** argv) {
             Resources(exe, argument());
         } else if (command == "version") {
             Version(argument());
+        } else if (command == "status") {
+            int id = std::atoi(argument().c_str());
+            Status(id, argument());
+        } else if (command == "timeout") {
+            g_waitTextMs = static_cast<DWORD>(std::atoi(argument().c_str())) * 1000;
+        } else if (command == "lines") {
+            int id = std::atoi(argument().c_str());
+            Lines(id, std::atoi(argument().c_str()));
+        } else if (command == "postquit") {
+            PostQuit();
+        } else if (command == "regset") {
+            std::string key = argument();
+            std::string value = argument();
+            RegSet(key, value, argument());
+        } else if (command == "regkey") {
+            RegQueryKey(argument());
+        } else if (command == "regvalue") {
+            std::string key = argument();
+            RegQueryValue(key, argument());
+        } else if (command == "regdelete") {
+            RegDelete(argument());
+        } else if (command == "attrib") {
+            Attrib(argument());
+        } else if (command == "setattrib") {
+            std::string path = argument();
+            SetAttrib(path, argument());
         } else {
             std::printf("usage: unknown command %s\n", command.c_str());
             return 2;
