@@ -85,18 +85,6 @@ std::string Confinement(const std::string& input, const std::string& prefix)
     return prefix + "/drive_" + letter;
 }
 
-// True for <prefix>/drive_<letter>/... when that drive's folder is missing.
-bool BelowMissingDrive(const std::string& linux, const std::string& prefix)
-{
-    const std::string drives = prefix + "/drive_";
-    if (linux.compare(0, drives.size(), drives) != 0 || linux.size() == drives.size())
-        return false;
-    std::string folder = linux.substr(0, drives.size() + 1);
-    if (linux.size() > folder.size() && linux[folder.size()] != '/')
-        return false;
-    return !std::filesystem::is_directory(folder);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -117,16 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             StartsWithFolder(linux, fixture.prefix + "/drive_c/APPS"))
             zevfuzz::Fail("an existing folder was not found by its other spelling", input + " -> " + linux);
 
-        // Not checked: a Linux path below the folder of a drive that does not
-        // exist. ToWindowsPath names that drive, which then does not map.
-        if (!BelowMissingDrive(linux, fixture.prefix)) {
-            std::string windows = zev::posix::ToWindowsPath(linux);
-            std::string again;
-            zevfuzz::Check(zev::posix::ToLinuxPath(windows.c_str(), &again), "the Windows form does not map back",
-                           input + " -> " + linux + " -> " + windows);
-            zevfuzz::Check(again == linux, "the Windows form maps elsewhere",
-                           input + " -> " + linux + " -> " + again);
-        }
+        std::string windows = zev::posix::ToWindowsPath(linux);
+        std::string again;
+        zevfuzz::Check(zev::posix::ToLinuxPath(windows.c_str(), &again), "the Windows form does not map back",
+                       input + " -> " + linux + " -> " + windows);
+        zevfuzz::Check(again == linux, "the Windows form maps elsewhere", input + " -> " + linux + " -> " + again);
     }
 
     // As a search pattern: wildcards in the last name.

@@ -131,13 +131,30 @@ TEST_F(PathsTest, FilesMadeByWindowsNamesHaveUtf8NamesOnDisk) {
 }
 
 TEST_F(PathsTest, LinuxPathsOutsideTheDrivesAreOnZ) {
-    EXPECT_EQ(zev::posix::ToWindowsPath("/"), "Z:\\");
-    EXPECT_EQ(zev::posix::ToWindowsPath("/usr/bin/env"), "Z:\\usr\\bin\\env");
-    EXPECT_EQ(zev::posix::ToWindowsPath(DriveC()), "C:\\");
-    EXPECT_EQ(zev::posix::ToWindowsPath(prefix_ + "/drive_d/x"), "D:\\x");
-    EXPECT_EQ(zev::posix::ToWindowsPath(prefix_ + "/drive_cx/y"),
-              zev::posix::ToWindowsPath(prefix_) + "\\drive_cx\\y");
-    EXPECT_EQ(zev::posix::ToWindowsPath(prefix_).substr(0, 3), "Z:\\");
+    MakeDirs(prefix_ + "/drive_d");
+    const std::string prefixOnZ = zev::posix::ToWindowsPath(prefix_);
+    EXPECT_EQ(prefixOnZ.substr(0, 3), "Z:\\");
+    struct Case {
+        std::string linuxPath;
+        std::string windows;
+    };
+    const Case cases[] = {
+        {"/", "Z:\\"},
+        {"/usr/bin/env", "Z:\\usr\\bin\\env"},
+        {DriveC(), "C:\\"},
+        {prefix_ + "/drive_d/x", "D:\\x"},
+        {prefix_ + "/drive_cx/y", prefixOnZ + "\\drive_cx\\y"},
+        // No folder drive_g: no drive G:, so the path is named on Z: (as
+        // Wine does) and maps back to itself.
+        {prefix_ + "/drive_g/x", prefixOnZ + "\\drive_g\\x"},
+        {prefix_ + "/drive_g", prefixOnZ + "\\drive_g"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zev::posix::ToWindowsPath(c.linuxPath), c.windows) << c.linuxPath;
+        EXPECT_EQ(Map(c.windows), c.linuxPath) << c.windows;
+    }
+    // The same from a Windows path that names the missing drive's folder on Z:.
+    EXPECT_EQ(Map(prefixOnZ + "/drive_g/x"), prefix_ + "/drive_g/x");
 }
 
 TEST_F(PathsTest, ProfileFoldersFollowTheUser) {

@@ -179,6 +179,11 @@ WindowsLocation LinuxToLocation(const std::string& linuxPath) {
         char letter = linuxPath[drives.size()];
         if (letter < 'a' || letter > 'z') continue;
         if (linuxPath.size() > drives.size() + 1 && linuxPath[drives.size() + 1] != '/') continue;
+        // As Wine: a drive's folder that does not exist is no drive, and its
+        // letter would not map back; such a path stays on Z:.
+        struct stat st;
+        std::string folder = linuxPath.substr(0, drives.size() + 1);
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
         loc.drive = letter;
         split(std::string_view(linuxPath).substr(drives.size() + 1), &loc);
         return loc;
