@@ -84,6 +84,13 @@ struct ProcessEnd {
 class QuietCreatesThenEnd : public RegistryTest, public ::testing::WithParamInterface<ProcessEnd> {};
 
 TEST_P(QuietCreatesThenEnd, KeepsTheKeys) {
+    // A value that must go through the code page converters when the file is
+    // written again at the end, after the thread's own converters are gone.
+    const std::string kana = "\x83\x5c\x83\x74\x83\x67\0"s;
+    HKEY kept = Create("Software\\Kana");
+    ASSERT_EQ(Set(kept, "v", REG_SZ, kana), ERROR_SUCCESS);
+    RegCloseKey(kept);
+
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -100,6 +107,7 @@ TEST_P(QuietCreatesThenEnd, KeepsTheKeys) {
         EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, BatchKey(i).c_str(), 0, KEY_READ, &key), ERROR_SUCCESS) << i;
         RegCloseKey(key);
     }
+    EXPECT_EQ(QueryPath("Software\\Kana", "v").data, kana);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, QuietCreatesThenEnd,

@@ -19,6 +19,12 @@ constexpr const char kUtf16[] = "UTF-16LE";
 
 enum Direction { kCp932ToUtf8, kUtf8ToCp932, kCp932ToUtf16, kUtf16ToCp932, kUtf16ToUtf8, kDirectionCount };
 
+// Set when this thread's converters have been destroyed. A thread's
+// thread_local objects die before the handlers that exit() runs (the registry
+// writes its pending keys from one), so conversions made after that open
+// descriptors of their own. A bool has no destructor: it stays readable.
+thread_local bool t_convertersGone = false;
+
 class Converters {
 public:
     ~Converters() {
@@ -42,8 +48,12 @@ private:
 };
 
 Converters& ThreadConverters() {
-    thread_local Converters converters;
-    return converters;
+    struct Owned {
+        ~Owned() { t_convertersGone = true; }
+        Converters converters;
+    };
+    thread_local Owned owned;
+    return owned.converters;
 }
 
 // Runs iconv over the whole input. Where the input does not convert,
@@ -52,7 +62,8 @@ Converters& ThreadConverters() {
 bool Convert(Direction d, const char* in, size_t inSize, std::string* out,
              const std::function<size_t(const char* at, size_t left, std::string* out)>& replace) {
     out->clear();
-    iconv_t cd = ThreadConverters().Get(d);
+    Converters late;
+    iconv_t cd = (t_convertersGone ? late : ThreadConverters()).Get(d);
     if (cd == Converters::Invalid()) {
         // No converter at all: every byte is a replacement.
         size_t pos = 0;
