@@ -26,16 +26,15 @@ const KeyName kKeys[] = {
     {"pageup", VK_PRIOR, false}, {"pagedown", VK_NEXT, false}, {"f1", VK_F1, false},
 };
 
-// Written straight to the stream: a dump of a long log then holds one copy
-// of it in UTF-8, not that and the quoted text being built.
+// Written straight to the stream a line at a time: a dump of a long log
+// then holds no copy of it. A line feed is never part of a double-byte
+// character, so the lines convert as the whole text would.
 struct Quoted {
     const std::string& cp932;
 };
 
-std::ostream& operator<<(std::ostream& out, const Quoted& quoted)
+void WriteEscaped(std::ostream& out, const std::string& utf8)
 {
-    std::string utf8 = Cp932ToUtf8(quoted.cp932);
-    out << '"';
     size_t plain = 0;  // start of the run of characters written as they are
     for (size_t i = 0; i < utf8.size(); ++i) {
         const char* escape = nullptr;
@@ -52,6 +51,18 @@ std::ostream& operator<<(std::ostream& out, const Quoted& quoted)
         plain = i + 1;
     }
     out.write(utf8.data() + plain, static_cast<std::streamsize>(utf8.size() - plain));
+}
+
+std::ostream& operator<<(std::ostream& out, const Quoted& quoted)
+{
+    const std::string& text = quoted.cp932;
+    out << '"';
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        WriteEscaped(out, Cp932ToUtf8(std::string_view(text).substr(start, end - start)));
+        start = end;
+    }
     return out << '"';
 }
 
