@@ -21,10 +21,31 @@ using namespace zev::posix;
 
 namespace {
 
+// What a search found of one entry: the fields of its WIN32_FIND_DATAA
+// that are not zero, kept small because a search of a folder of 100,000
+// files holds them all until it is closed.
+struct FoundEntry {
+    DWORD attributes = 0;
+    FILETIME created = {}, accessed = {}, written = {};
+    DWORD sizeHigh = 0, sizeLow = 0;
+    std::string name;  // code page 932
+};
+
 struct FindSearch {
-    std::vector<WIN32_FIND_DATAA> entries;
+    std::vector<FoundEntry> entries;
     size_t next = 0;
 };
+
+void FillFindData(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
+    memset(data, 0, sizeof *data);
+    data->dwFileAttributes = entry.attributes;
+    data->ftCreationTime = entry.created;
+    data->ftLastAccessTime = entry.accessed;
+    data->ftLastWriteTime = entry.written;
+    data->nFileSizeHigh = entry.sizeHigh;
+    data->nFileSizeLow = entry.sizeLow;
+    memcpy(data->cFileName, entry.name.c_str(), entry.name.size() + 1);
+}
 
 std::mutex& SearchesMutex() {
     static std::mutex mutex;
@@ -55,23 +76,23 @@ bool NameLess(const std::string& a, const std::string& b) {
 }
 
 // The entry for `name` in `dir`, or false when its Windows name does not fit.
-bool MakeEntry(const std::string& dir, const std::string& name, WIN32_FIND_DATAA* data) {
+bool MakeEntry(const std::string& dir, const std::string& name, FoundEntry* entry) {
     std::string cp932 = Utf8ToCp932(name);
     if (cp932.size() >= MAX_PATH) return false;
     std::string path = dir == "/" ? "/" + name : dir + "/" + name;
     struct stat st;
     if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) return false;
-    memset(data, 0, sizeof *data);
-    data->dwFileAttributes = AttributesFromStat(st);
-    data->ftCreationTime = ToFileTime(st.st_ctim);
-    data->ftLastAccessTime = ToFileTime(st.st_atim);
-    data->ftLastWriteTime = ToFileTime(st.st_mtim);
+    *entry = FoundEntry();
+    entry->attributes = AttributesFromStat(st);
+    entry->created = ToFileTime(st.st_ctim);
+    entry->accessed = ToFileTime(st.st_atim);
+    entry->written = ToFileTime(st.st_mtim);
     if (!S_ISDIR(st.st_mode)) {
         uint64_t size = static_cast<uint64_t>(st.st_size);
-        data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-        data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+        entry->sizeHigh = static_cast<DWORD>(size >> 32);
+        entry->sizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
     }
-    memcpy(data->cFileName, cp932.c_str(), cp932.size() + 1);
+    entry->name = std::move(cp932);
     return true;
 }
 
@@ -110,20 +131,23 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     std::sort(names.begin(), names.end(), NameLess);
 
     auto search = std::make_unique<FindSearch>();
-    WIN32_FIND_DATAA data;
+    search->entries.reserve(names.size() + (driveRoot ? 0 : 2));
+    FoundEntry entry;
     if (!driveRoot) {
         for (const char* dots : {".", ".."}) {
-            if (MatchesWildcard(pattern, dots) && MakeEntry(dir, dots, &data)) {
-                memcpy(data.cFileName, dots, strlen(dots) + 1);
-                search->entries.push_back(data);
+            if (MatchesWildcard(pattern, dots) && MakeEntry(dir, dots, &entry)) {
+                entry.name = dots;
+                search->entries.push_back(std::move(entry));
             }
         }
     }
-    for (const std::string& name : names)
-        if (MakeEntry(dir, name, &data)) search->entries.push_back(data);
+    for (std::string& name : names) {
+        if (MakeEntry(dir, name, &entry)) search->entries.push_back(std::move(entry));
+        std::string().swap(name);  // the list of names goes as the entries come
+    }
     if (search->entries.empty()) return Fail(ERROR_FILE_NOT_FOUND);
 
-    *lpFindFileData = search->entries[0];
+    FillFindData(search->entries[0], lpFindFileData);
     search->next = 1;
     HANDLE handle = search.get();
     std::lock_guard<std::mutex> lock(SearchesMutex());
@@ -149,7 +173,7 @@ BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
         SetLastError(ERROR_NO_MORE_FILES);
         return FALSE;
     }
-    *lpFindFileData = search.entries[search.next++];
+    FillFindData(search.entries[search.next++], lpFindFileData);
     return TRUE;
 }
 

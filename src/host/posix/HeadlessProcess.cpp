@@ -26,21 +26,44 @@ const KeyName kKeys[] = {
     {"pageup", VK_PRIOR, false}, {"pagedown", VK_NEXT, false}, {"f1", VK_F1, false},
 };
 
-std::string Quoted(const std::string& cp932)
+// Written straight to the stream a line at a time: a dump of a long log
+// then holds no copy of it. A line feed is never part of a double-byte
+// character, so the lines convert as the whole text would.
+struct Quoted {
+    const std::string& cp932;
+};
+
+void WriteEscaped(std::ostream& out, const std::string& utf8)
 {
-    std::string utf8 = Cp932ToUtf8(cp932);
-    std::string out = "\"";
-    for (char c : utf8) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c; break;
+    size_t plain = 0;  // start of the run of characters written as they are
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char* escape = nullptr;
+        switch (utf8[i]) {
+        case '\\': escape = "\\\\"; break;
+        case '"': escape = "\\\""; break;
+        case '\r': escape = "\\r"; break;
+        case '\n': escape = "\\n"; break;
+        case '\t': escape = "\\t"; break;
+        default: continue;
         }
+        out.write(utf8.data() + plain, static_cast<std::streamsize>(i - plain));
+        out << escape;
+        plain = i + 1;
     }
-    return out + "\"";
+    out.write(utf8.data() + plain, static_cast<std::streamsize>(utf8.size() - plain));
+}
+
+std::ostream& operator<<(std::ostream& out, const Quoted& quoted)
+{
+    const std::string& text = quoted.cp932;
+    out << '"';
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        WriteEscaped(out, Cp932ToUtf8(std::string_view(text).substr(start, end - start)));
+        start = end;
+    }
+    return out << '"';
 }
 
 class ProcessFace : public Face {
@@ -111,11 +134,11 @@ private:
             out_ << "dialog none\nend" << std::endl;
             return;
         }
-        out_ << "dialog " << Quoted(w->text) << '\n';
+        out_ << "dialog " << Quoted{w->text} << '\n';
         for (HWND child : w->children) {
             Window* c = FindWindowRecord(child);
             out_ << c->id << ' ' << c->className << ' ' << (IsWindowEnabled(child) ? "enabled" : "disabled") << ' '
-                 << (GetFocus() == child ? "focus" : "-") << ' ' << Quoted(c->text) << '\n';
+                 << (GetFocus() == child ? "focus" : "-") << ' ' << Quoted{c->text} << '\n';
         }
         out_ << "end" << std::endl;
     }

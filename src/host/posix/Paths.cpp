@@ -120,13 +120,28 @@ void AddName(FolderListing* listing, std::string_view name) {
 // The existing entry of `dir` whose name equals `name` ignoring ASCII case.
 // An exact match wins; among case variants the smallest name, so that the
 // choice does not depend on the directory's order.
+bool FindCaseVariant(const std::string& dir, const std::string& name, std::string* found,
+                     const struct stat* dirStatus = nullptr);
+
 bool FindEntryIgnoringCase(const std::string& dir, const std::string& name, std::string* found) {
     struct stat st;
     if (lstat(JoinLinux(dir, name).c_str(), &st) == 0) {
         *found = name;
         return true;
     }
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return FindCaseVariant(dir, name, found);
+}
+
+// The same, once the name as written is known not to be there; `dirStatus`
+// is the folder's status when the caller has just taken it.
+bool FindCaseVariant(const std::string& dir, const std::string& name, std::string* found,
+                     const struct stat* dirStatus) {
+    struct stat st;
+    if (dirStatus)
+        st = *dirStatus;
+    else if (stat(dir.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) return false;
     std::lock_guard<std::mutex> lock(g_listingsMutex);
     auto it = g_listings.find(dir);
     if (it == g_listings.end() || !SameState(it->second, st)) {
@@ -333,6 +348,32 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath) {
         path = "/";
     } else {
         path = JoinLinux(PrefixDir(), std::string("drive_") + location.drive);
+    }
+    // The usual case first: every component exists as written, and an exact
+    // match wins, so the path is the one written; or all but the last do,
+    // and only the last is looked for ignoring case. One or two lookups
+    // instead of one per component.
+    const std::vector<std::string>& components = location.components;
+    if (!components.empty()) {
+        std::string folder = path;
+        for (size_t i = 0; i + 1 < components.size(); ++i) folder = JoinLinux(folder, components[i]);
+        std::string whole = JoinLinux(folder, components.back());
+        struct stat st;
+        if (lstat(whole.c_str(), &st) == 0) {
+            *linuxPath = std::move(whole);
+            return true;
+        }
+        if (components.size() > 1 ? lstat(folder.c_str(), &st) == 0 : location.drive == 'z' || IsDirectory(folder)) {
+            // A folder that is not a link has just been looked at as stat would.
+            bool plainFolder = components.size() > 1 && S_ISDIR(st.st_mode);
+            std::string found;
+            *linuxPath = FindCaseVariant(folder, components.back(), &found, plainFolder ? &st : nullptr)
+                             ? JoinLinux(folder, found)
+                             : whole;
+            return true;
+        }
+    }
+    if (location.drive != 'z') {
         if (!IsDirectory(path)) {
             SetLastError(ERROR_PATH_NOT_FOUND);
             return false;
