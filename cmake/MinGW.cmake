@@ -9,8 +9,13 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${ZEV_MINGW_PROCESSOR})
 
-set(CMAKE_C_COMPILER ${ZEV_MINGW_TRIPLE}-gcc-win32)
-set(CMAKE_CXX_COMPILER ${ZEV_MINGW_TRIPLE}-g++-win32)
+# The conformance suite's build takes the posix ones (ZEV_MINGW_THREADS):
+# GoogleTest needs std::mutex, which the win32 model's C++ library lacks.
+if(NOT ZEV_MINGW_THREADS)
+  set(ZEV_MINGW_THREADS win32)
+endif()
+set(CMAKE_C_COMPILER ${ZEV_MINGW_TRIPLE}-gcc-${ZEV_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER ${ZEV_MINGW_TRIPLE}-g++-${ZEV_MINGW_THREADS})
 set(CMAKE_RC_COMPILER ${ZEV_MINGW_TRIPLE}-windres)
 set(ZEV_WINDRES ${ZEV_MINGW_TRIPLE}-windres)
 

@@ -20,6 +20,7 @@ test_packages=(
   tmux
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 mingw-w64-tools
+  g++-mingw-w64-x86-64-posix
   wine64 xvfb imagemagick
   locales fonts-ipafont-gothic fontconfig
   liblnk-utils

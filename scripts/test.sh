@@ -39,7 +39,9 @@ cmake --preset mingw-x86_64
 cmake --build --preset mingw-x86_64
 
 echo "== Win32 conformance suite, Windows build under Wine"
-ctest --preset mingw-x86_64
+cmake --preset conformance-wine
+cmake --build --preset conformance-wine
+ctest --preset conformance-wine
 
 echo "== 32-bit Wine environment"
 if ! wait "$WOW64_ENV"; then
