@@ -11,34 +11,15 @@
 //   backslash.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/posix/Process.h"
 #include "support/FuzzPrefix.h"
+#include "support/UpdaterFolder.h"
 #include "ui/UpdaterDlg.h"
 
 namespace {
-
-const char kUserReg[] =
-    "REGEDIT4\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Fuzz\\Installed]\n"
-    "\"ExecuteProgram\"=\"C:\\\\Apps\\\\Installed\\\\tool.exe\"\n\n";
-
-struct Fixture {
-    Fixture()
-    {
-        zevfuzz::Prefix();
-        if (AfxGetApp() == NULL)
-            new CWinApp;
-        updaterDir = zevfuzz::DriveC("Updater");
-        std::filesystem::create_directories(updaterDir);
-        zev::posix::OverrideExecutablePath(updaterDir + "/zevupdate.exe");
-    }
-    std::string updaterDir;
-};
 
 // The file as text mode reads it, cut into its lines, each with its LF (the
 // reader keeps an LF that is the trail byte of a double-byte character).
@@ -72,10 +53,9 @@ void CheckPiece(const CDbcsString& text, const std::vector<std::string>& lines, 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Fixture fixture;
     const std::string_view script(reinterpret_cast<const char*>(data), size);
-    zevfuzz::WriteFile(fixture.updaterDir + "/UPDATE", script);
-    zevfuzz::WriteFile(zevfuzz::Prefix() + "/user.reg", kUserReg);
+    zevfuzz::WriteScript(script);
+    zevfuzz::ResetRegistry();
 
     CUpdaterDlg dlg;
     dlg.LoadScript();

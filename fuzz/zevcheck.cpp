@@ -9,39 +9,18 @@
 //   1023 bytes: the lines the updater ignores are always reported.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/Explain.h"
 #include "check/ScriptChecker.h"
-#include "host/posix/Process.h"
 #include "plan/ScriptLineReader.h"
 #include "support/FuzzPrefix.h"
+#include "support/UpdaterFolder.h"
 #include "ui/UpdaterDlg.h"
 
 namespace {
-
-const char kUserReg[] =
-    "REGEDIT4\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Fuzz\\Installed]\n"
-    "\"ExecuteProgram\"=\"C:\\\\Apps\\\\Installed\\\\tool.exe\"\n\n";
-
-struct Fixture {
-    Fixture()
-    {
-        zevfuzz::Prefix();
-        if (AfxGetApp() == NULL)
-            new CWinApp;
-        updaterDir = zevfuzz::DriveC("Updater");
-        std::filesystem::create_directories(updaterDir + "/files");
-        zevfuzz::WriteFile(updaterDir + "/files/app.exe", "MZ");
-        zev::posix::OverrideExecutablePath(updaterDir + "/zevupdate.exe");
-        zevfuzz::WriteFile(zevfuzz::Prefix() + "/user.reg", kUserReg);
-    }
-    std::string updaterDir;
-};
 
 class CRecorder : public CCheckReport
 {
@@ -94,9 +73,8 @@ void CheckLineNumber(long long line, long long lines, const char* what)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Fixture fixture;
     const std::string_view script(reinterpret_cast<const char*>(data), size);
-    zevfuzz::WriteFile(fixture.updaterDir + "/UPDATE", script);
+    zevfuzz::WriteScript(script);
 
     CheckOptions options;
     options.m_scriptPath = "C:\\Updater\\UPDATE";
