@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/posix/Process.h"
+#include "host/posix/kernel32/Process.h"
 #include "support/FuzzPrefix.h"
 #include "ui/UpdaterDlg.h"
 

@@ -16,7 +16,7 @@
 
 #include "check/Explain.h"
 #include "check/ScriptChecker.h"
-#include "host/posix/Process.h"
+#include "host/posix/kernel32/Process.h"
 #include "plan/ScriptLineReader.h"
 #include "support/FuzzPrefix.h"
 #include "ui/UpdaterDlg.h"

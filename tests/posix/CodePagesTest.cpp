@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "PosixTestSupport.h"
-#include "host/posix/Encoding.h"
+#include "host/posix/kernel32/Encoding.h"
 #include "host/winapi.h"
 
 namespace {

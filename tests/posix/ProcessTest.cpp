@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "PosixTestSupport.h"
-#include "host/posix/Process.h"
+#include "host/posix/kernel32/Process.h"
 #include "host/winapi.h"
 
 namespace {

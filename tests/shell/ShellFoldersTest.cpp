@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "support/LnkInfo.h"
-#include "host/posix/Faults.h"
-#include "host/posix/Paths.h"
+#include "host/posix/kernel32/Faults.h"
+#include "host/posix/kernel32/Paths.h"
 #include "host/winapi.h"
 #include "support/TestSupport.h"
 

@@ -2,7 +2,6 @@
 // the quit request, which PostQuitMessage only flags; then WM_PAINT for a
 // window that needs painting. When nothing is left, the face is asked.
 #include "Face.h"
-#include "Headless.h"
 #include "WindowModel.h"
 
 namespace zev::posix {
@@ -10,6 +9,13 @@ namespace zev::posix {
 namespace {
 
 Face* g_face = nullptr;
+
+// The face of a program that has none: no one to give input, so waiting
+// ends the program (the quit request ends a modal loop with -1).
+class NoFace : public Face {
+public:
+    void WaitForInput() override { PostQuitMessage(0); }
+};
 
 bool InRange(UINT message, UINT first, UINT last)
 {
@@ -112,7 +118,8 @@ void SetFace(Face* face)
 
 Face* CurrentFace()
 {
-    return g_face != nullptr ? g_face : HeadlessTestFace();
+    static NoFace none;
+    return g_face != nullptr ? g_face : &none;
 }
 
 void NotifyWindowsChanged()
