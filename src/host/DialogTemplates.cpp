@@ -1,12 +1,12 @@
 // The dialog templates the application has registered, by resource id.
+// Registration comes at start-up, before any dialog, and dialogs live on the
+// one thread of the user interface: no lock (the Windows build has no
+// std::mutex with the win32 thread model).
 #include "DialogTemplate.h"
 
-#include <mutex>
 #include <vector>
 
 namespace {
-
-std::mutex g_mutex;
 
 std::vector<const DialogTemplate*>& Registered()
 {
@@ -18,7 +18,6 @@ std::vector<const DialogTemplate*>& Registered()
 
 void RegisterDialogTemplates(const DialogTemplate* templates, int count)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
     std::vector<const DialogTemplate*>& registered = Registered();
     for (int i = 0; i < count; ++i) {
         std::erase_if(registered, [&](const DialogTemplate* t) { return t->id == templates[i].id; });
@@ -28,7 +27,6 @@ void RegisterDialogTemplates(const DialogTemplate* templates, int count)
 
 const DialogTemplate* FindDialogTemplate(int id)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
     for (const DialogTemplate* t : Registered())
         if (t->id == id)
             return t;

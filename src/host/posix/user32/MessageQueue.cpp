@@ -90,7 +90,8 @@ bool TakeMessage(LPMSG lpMsg, HWND hWnd, UINT first, UINT last, UINT remove)
         return true;
     }
 
-    if (model.quitPending && InRange(WM_QUIT, first, last)) {
+    // The quit request is taken whatever the message range asked for.
+    if (model.quitPending) {
         *lpMsg = MSG{NULL, WM_QUIT, static_cast<WPARAM>(model.quitCode), 0, 0, {0, 0}};
         if (remove & PM_REMOVE)
             model.quitPending = false;
@@ -218,6 +219,18 @@ SHORT WINAPI GetKeyState(int nVirtKey)
     if (nVirtKey < 0 || nVirtKey >= 256)
         return 0;
     return Model().keyDown[nVirtKey] ? static_cast<SHORT>(0x8000) : 0;
+}
+
+BOOL WINAPI SetKeyboardState(const BYTE* lpKeyState)
+{
+    if (lpKeyState == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The high bit is "down"; the toggle bit has no use here.
+    for (int vk = 0; vk < 256; ++vk)
+        Model().keyDown[vk] = (lpKeyState[vk] & 0x80) != 0;
+    return TRUE;
 }
 
 BOOL WINAPI MessageBeep(UINT)
