@@ -228,6 +228,76 @@ TEST_F(DialogManagerTest, EnterOnAPushButtonChoosesThatButton) {
     EXPECT_DOCUMENTED(g_commands, std::vector<int>{kSkip});
 }
 
+// WM_INITDIALOG: "The dialog box procedure should return TRUE to direct the
+// system to set the keyboard focus to the control specified by wParam", the
+// first control that is visible, enabled and has WS_TABSTOP. A disabled
+// window, or one inside a minimised window, takes no focus (SetFocus returns
+// NULL); disabling the window with the focus leaves the focus with none.
+TEST_F(DialogManagerTest, FocusGoesOnlyWhereInputCan) {
+    HWND edit = Item(kEdit), ok = Item(IDOK), cancel = Item(IDCANCEL);
+    EXPECT_DOCUMENTED(GetFocus(), edit);
+
+    SetFocus(cancel);
+    EnableWindow(ok, FALSE);
+    EXPECT_DOCUMENTED(SetFocus(ok), HWND(nullptr));
+    EXPECT_DOCUMENTED(GetFocus(), cancel);
+
+    EnableWindow(cancel, FALSE);
+    EXPECT_DOCUMENTED(GetFocus(), HWND(nullptr));
+    EnableWindow(cancel, TRUE);
+    EXPECT_DOCUMENTED(GetFocus(), HWND(nullptr));
+
+    ShowWindow(dlg_, SW_MINIMIZE);
+    Pump();
+    EXPECT_TRUE(IsIconic(dlg_));
+    EXPECT_DOCUMENTED(SetFocus(cancel), HWND(nullptr));
+    ShowWindow(dlg_, SW_RESTORE);
+    Pump();
+    EXPECT_FALSE(IsIconic(dlg_));
+    SetFocus(cancel);
+    EXPECT_DOCUMENTED(GetFocus(), cancel);
+}
+
+// Posted messages come in order before the quit request, which PeekMessageA
+// with PM_NOREMOVE leaves in place and GetMessageA takes, returning FALSE
+// with the exit code in wParam.
+TEST_F(DialogManagerTest, QuitComesOnlyWhenNothingElseIsQueued) {
+    PostQuitMessage(3);
+    ASSERT_TRUE(PostMessageA(dlg_, WM_USER + 1, 0, 0));
+    ASSERT_TRUE(PostMessageA(nullptr, WM_USER + 2, 0, 0));
+
+    MSG msg{};
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_DOCUMENTED(msg.message, static_cast<UINT>(WM_USER + 1));
+    EXPECT_DOCUMENTED(msg.hwnd, dlg_);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_DOCUMENTED(msg.message, static_cast<UINT>(WM_USER + 2));
+    EXPECT_DOCUMENTED(msg.hwnd, HWND(nullptr));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_DOCUMENTED(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_DOCUMENTED(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+    EXPECT_DOCUMENTED(msg.wParam, static_cast<WPARAM>(3));
+    EXPECT_DOCUMENTED(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE), FALSE);
+}
+
+// A window filter takes the messages of that window and of its children; a
+// range filter takes the messages in the range, from any window.
+TEST_F(DialogManagerTest, FiltersSelectByWindowAndRange) {
+    HWND ok = Item(IDOK);
+    ASSERT_TRUE(PostMessageA(nullptr, WM_USER + 1, 0, 0));
+    ASSERT_TRUE(PostMessageA(ok, WM_USER + 2, 0, 0));
+    ASSERT_TRUE(PostMessageA(dlg_, WM_USER + 3, 0, 0));
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, dlg_, 0, 0, PM_REMOVE));
+    EXPECT_DOCUMENTED(msg.message, static_cast<UINT>(WM_USER + 2));
+    EXPECT_DOCUMENTED(msg.hwnd, ok);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+    EXPECT_DOCUMENTED(msg.hwnd, dlg_);
+    EXPECT_DOCUMENTED(PeekMessageA(&msg, dlg_, 0, 0, PM_NOREMOVE), FALSE);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_DOCUMENTED(msg.message, static_cast<UINT>(WM_USER + 1));
+}
+
 TEST_F(DialogManagerTest, QuitIsTakenWhateverTheFilter) {
     // "PeekMessage always retrieves WM_QUIT messages, no matter which values
     // you specify for wMsgFilterMin and wMsgFilterMax."
