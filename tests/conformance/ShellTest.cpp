@@ -1,7 +1,7 @@
 // shell32 and ole32: the Programs folder (SHGetSpecialFolderLocation +
-// SHGetPathFromIDListA), a shortcut written with IShellLinkA +
-// IPersistFile::Save and read back byte by byte, and ShellExecuteA's error
-// results; with kernel32's GetModuleFileNameA.
+// SHGetPathFromIDListA), the shell's allocator, a shortcut written with
+// IShellLinkA + IPersistFile::Save and read back byte by byte, and
+// ShellExecuteA's error results; with kernel32's GetModuleFileNameA.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -44,6 +44,30 @@ TEST(Shell, TheProgramsFolderIsAFolderOfTheUser) {
     DWORD attributes = GetFileAttributesA(path);
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << folder;
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The shell's allocator (SHGetMalloc, IMalloc): GetSize gives "the size of
+// the allocated memory block in bytes"; Realloc keeps the contents, returns
+// NULL and leaves the block as it was when it cannot grow it, and with a size
+// of 0 frees the block and returns NULL. Free(NULL) does nothing.
+TEST(Shell, TheTaskAllocatorKeepsSizesAndReallocates) {
+    IMalloc* allocator = nullptr;
+    ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
+    char* block = static_cast<char*>(allocator->Alloc(10));
+    ASSERT_NE(block, nullptr);
+    EXPECT_DOCUMENTED(allocator->GetSize(block), static_cast<SIZE_T>(10));
+    std::memcpy(block, "012345678", 10);
+    block = static_cast<char*>(allocator->Realloc(block, 1000));
+    ASSERT_NE(block, nullptr);
+    EXPECT_DOCUMENTED(allocator->GetSize(block), static_cast<SIZE_T>(1000));
+    EXPECT_DOCUMENTED(std::string(block), std::string("012345678"));
+    block[999] = 'z';
+    EXPECT_DOCUMENTED(allocator->Alloc(static_cast<SIZE_T>(-1)), static_cast<void*>(nullptr));
+    EXPECT_DOCUMENTED(allocator->Realloc(block, static_cast<SIZE_T>(-1)), static_cast<void*>(nullptr));
+    EXPECT_DOCUMENTED(allocator->GetSize(block), static_cast<SIZE_T>(1000));
+    EXPECT_DOCUMENTED(allocator->Realloc(block, 0), static_cast<void*>(nullptr));
+    allocator->Free(nullptr);
+    allocator->Release();
 }
 
 class ShellLink : public ScratchFolderTest {
