@@ -178,13 +178,22 @@ TEST(Module, FileNameIsTheProgramsFullPath) {
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(attributes & FILE_ATTRIBUTE_DIRECTORY);
 
-    char small[6];
-    std::memset(small, 'x', sizeof small);
-    EXPECT_EQ(GetModuleFileNameA(nullptr, small, 5), 5u);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_EQ(std::string(small, 4), std::string(path, 4));
-    EXPECT_DOCUMENTED_OR_KNOWN(small[4], '\0', Difference::WineModuleNameNotTerminated);
-    EXPECT_EQ(small[5], 'x');
+    // Too small, down to one byte and up to one byte short of the NUL.
+    for (DWORD size : {DWORD{1}, DWORD{5}, n}) {
+        SCOPED_TRACE(size);
+        char small[MAX_PATH + 1];
+        std::memset(small, 'x', sizeof small);
+        SetLastError(0);
+        EXPECT_DOCUMENTED(GetModuleFileNameA(nullptr, small, size), size);
+        EXPECT_DOCUMENTED(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        EXPECT_EQ(std::string(small, size - 1), std::string(path, size - 1));
+        EXPECT_DOCUMENTED_OR_KNOWN(small[size - 1], '\0', Difference::WineModuleNameNotTerminated);
+        EXPECT_EQ(small[size], 'x');
+    }
+    // Room for the NUL: the whole name.
+    char exact[MAX_PATH + 1];
+    EXPECT_DOCUMENTED(GetModuleFileNameA(nullptr, exact, n + 1), n);
+    EXPECT_DOCUMENTED(std::string(exact), std::string(path));
 }
 
 }  // namespace
