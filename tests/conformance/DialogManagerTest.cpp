@@ -218,6 +218,18 @@ TEST_F(DialogManagerTest, EnterSendsTheDefaultButtonAndEscCancel) {
     EXPECT_DOCUMENTED(g_commands, std::vector<int>{IDCANCEL});
 }
 
+// DM_SETDEFID "changes the identifier of the default push button"; Enter
+// then sends that identifier (DM_GETDEFID reports it with DC_HASDEFID).
+TEST_F(DialogManagerTest, EnterFollowsANewDefaultId) {
+    SendMessageA(dlg_, DM_SETDEFID, kSkip, 0);
+    LRESULT defId = SendMessageA(dlg_, DM_GETDEFID, 0, 0);
+    EXPECT_DOCUMENTED(static_cast<int>(LOWORD(defId)), kSkip);
+    EXPECT_DOCUMENTED(static_cast<int>(HIWORD(defId)), static_cast<int>(DC_HASDEFID));
+    SetFocus(Item(kEdit));
+    PressKey(VK_RETURN);
+    EXPECT_DOCUMENTED(g_commands, std::vector<int>{kSkip});
+}
+
 // A push button that the dialog manager gives the focus becomes the
 // default while it has it.
 TEST_F(DialogManagerTest, EnterOnAPushButtonChoosesThatButton) {
