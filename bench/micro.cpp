@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/posix/Process.h"
+#include "host/posix/kernel32/Process.h"
 #include "plan/SafeList.h"
 #include "plan/UpdateOperation.h"
 #include "text/DbcsString.h"

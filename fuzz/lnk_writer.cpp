@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/Paths.h"
+#include "host/posix/kernel32/Paths.h"
 #include "support/FuzzPrefix.h"
 #include "support/LnkParser.h"
 #include "ui/UpdaterDlg.h"

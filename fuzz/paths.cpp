@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <string>
 
-#include "host/posix/Encoding.h"
-#include "host/posix/PathParse.h"
-#include "host/posix/Paths.h"
+#include "host/posix/kernel32/Encoding.h"
+#include "host/posix/kernel32/PathParse.h"
+#include "host/posix/kernel32/Paths.h"
 #include "support/FuzzPrefix.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/WildcardMatch.h"
+#include "host/posix/kernel32/WildcardMatch.h"
 #include "support/FuzzPrefix.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "host/posix/Process.h"
+#include "host/posix/kernel32/Process.h"
 #include "support/FuzzPrefix.h"
 #include "ui/UpdaterDlg.h"
 

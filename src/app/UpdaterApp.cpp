@@ -1,5 +1,6 @@
 #include "app/UpdaterApp.h"
 
+#include "ui/ProgramResources.h"
 #include "ui/UpdaterDlg.h"
 
 BEGIN_MESSAGE_MAP(CUpdaterApp, CWinApp)
@@ -13,6 +14,7 @@ CUpdaterApp::~CUpdaterApp() = default;
 BOOL CUpdaterApp::InitInstance()
 {
     Enable3dControlsStatic();
+    RegisterProgramResources();
 
     CUpdaterDlg dlg;
     m_pMainWnd = &dlg;

@@ -30,6 +30,12 @@ struct DialogTemplate {
     int controlCount;
 };
 
-// Defined with the resources of the program (src/ui): the template for a
-// resource id, or null when there is none.
+// The application hands its templates to the host at start-up (tests and
+// other programs hand their own). The array must outlive its use; a later
+// registration of the same id wins. The Linux host builds its dialogs from
+// them; on Windows the dialogs come from the resources and the toolkit only
+// reads a template's placement.
+void RegisterDialogTemplates(const DialogTemplate* templates, int count);
+
+// The registered template for a resource id, or null when there is none.
 const DialogTemplate* FindDialogTemplate(int id);

@@ -27,3 +27,12 @@ inline FILE* HostFopen(const char* path, const char* mode) { return fopen(path, 
 #else
 FILE* HostFopen(const char* path, const char* mode);
 #endif
+
+// The application's icon: on Windows it is in the program's resources; the
+// Linux host has no resources, so the application names the icon ids that
+// LoadIconA is to know before it loads them.
+#ifdef _WIN32
+inline void HostRegisterIcon(int) {}
+#else
+void HostRegisterIcon(int id);
+#endif

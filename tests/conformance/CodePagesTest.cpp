@@ -130,6 +130,40 @@ TEST(CodePage932, LengthsAndShortBuffers) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
+// An explicit length converts just those bytes and adds no NUL. A null
+// input is ERROR_INVALID_PARAMETER; for UTF-8 "dwFlags must be set to either
+// 0 or MB_ERR_INVALID_CHARS. Otherwise, the function fails with
+// ERROR_INVALID_FLAGS."
+TEST(CodePages, ExplicitLengthsAndRefusedArguments) {
+    const char text[] = "a\x82\xa0";
+    WCHAR wide[8];
+    for (WCHAR& w : wide) w = u'#';
+    EXPECT_DOCUMENTED(MultiByteToWideChar(932, 0, text, 3, wide, 8), 2);
+    EXPECT_DOCUMENTED(static_cast<unsigned>(wide[1]), 0x3042u);
+    EXPECT_DOCUMENTED(static_cast<unsigned>(wide[2]), static_cast<unsigned>(u'#'));
+
+    struct Case {
+        const char* label;
+        UINT codePage;
+        DWORD flags;
+        const char* bytes;
+        DWORD error;
+        Difference known;
+    } const cases[] = {
+        {"no input", 932, 0, nullptr, ERROR_INVALID_PARAMETER, Difference::None},
+        {"UTF-8 with MB_PRECOMPOSED", CP_UTF8, MB_PRECOMPOSED, "abc", 1004 /* ERROR_INVALID_FLAGS */,
+         Difference::WineUtf8AcceptsOtherFlags},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetLastError(0);
+        int n = MultiByteToWideChar(c.codePage, c.flags, c.bytes, -1, wide, 8);
+        DWORD error = GetLastError();
+        EXPECT_DOCUMENTED_OR_KNOWN(n, 0, c.known);
+        EXPECT_DOCUMENTED_OR_KNOWN(error, c.error, c.known);
+    }
+}
+
 // UTF-8: "Starting with Windows Vista, the function does not drop illegal
 // code points if the application does not set this flag, but instead
 // replaces illegal sequences with U+FFFD". lpDefaultChar and
@@ -138,8 +172,12 @@ TEST(CodePageUtf8, ConvertsAndReportsInvalidBytes) {
     EXPECT_EQ(Units(ToWide(CP_UTF8, 0, "\xe3\x81\x82z")), Units(W({0x3042, 'z'})));
     EXPECT_EQ(Units(ToWide(CP_UTF8, 0, "a\xffz")), Units(W({'a', 0xFFFD, 'z'})));
     DWORD error = 0;
-    EXPECT_TRUE(ToWide(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xffz", &error).empty());
-    EXPECT_EQ(error, kErrorNoUnicodeTranslation);
+    // A byte that starts nothing, and a sequence cut off at the end.
+    for (const char* bad : {"a\xffz", "a\xc3"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bad)));
+        EXPECT_TRUE(ToWide(CP_UTF8, MB_ERR_INVALID_CHARS, bad, &error).empty());
+        EXPECT_EQ(error, kErrorNoUnicodeTranslation);
+    }
 
     EXPECT_EQ(ToBytes(CP_UTF8, W({0x3042})), "\xe3\x81\x82");
     BOOL used = FALSE;

@@ -26,6 +26,7 @@ enum class Difference {
     WineLnkStringsEndInNul,
     WineModuleNameNotTerminated,
     WineUtf8AcceptsUsedDefaultChar,
+    WineUtf8AcceptsOtherFlags,
 };
 
 struct KnownDifference {
@@ -58,6 +59,9 @@ inline constexpr KnownDifference kKnownDifferences[] = {
     {Difference::WineUtf8AcceptsUsedDefaultChar, Implementation::Wine,
      "Wine's WideCharToMultiByte accepts lpUsedDefaultChar with CP_UTF8; Windows fails with "
      "ERROR_INVALID_PARAMETER."},
+    {Difference::WineUtf8AcceptsOtherFlags, Implementation::Wine,
+     "Wine's MultiByteToWideChar converts UTF-8 with flags such as MB_PRECOMPOSED; Windows allows only 0 or "
+     "MB_ERR_INVALID_CHARS for UTF-8 and fails with ERROR_INVALID_FLAGS."},
 };
 
 // Records a difference that was seen (printed at the end of the run).

@@ -1,7 +1,7 @@
 // shell32 and ole32: the Programs folder (SHGetSpecialFolderLocation +
-// SHGetPathFromIDListA), a shortcut written with IShellLinkA +
-// IPersistFile::Save and read back byte by byte, and ShellExecuteA's error
-// results; with kernel32's GetModuleFileNameA.
+// SHGetPathFromIDListA), the shell's allocator, a shortcut written with
+// IShellLinkA + IPersistFile::Save and read back byte by byte, and
+// ShellExecuteA's error results; with kernel32's GetModuleFileNameA.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -44,6 +44,30 @@ TEST(Shell, TheProgramsFolderIsAFolderOfTheUser) {
     DWORD attributes = GetFileAttributesA(path);
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << folder;
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The shell's allocator (SHGetMalloc, IMalloc): GetSize gives "the size of
+// the allocated memory block in bytes"; Realloc keeps the contents, returns
+// NULL and leaves the block as it was when it cannot grow it, and with a size
+// of 0 frees the block and returns NULL. Free(NULL) does nothing.
+TEST(Shell, TheTaskAllocatorKeepsSizesAndReallocates) {
+    IMalloc* allocator = nullptr;
+    ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
+    char* block = static_cast<char*>(allocator->Alloc(10));
+    ASSERT_NE(block, nullptr);
+    EXPECT_DOCUMENTED(allocator->GetSize(block), static_cast<SIZE_T>(10));
+    std::memcpy(block, "012345678", 10);
+    block = static_cast<char*>(allocator->Realloc(block, 1000));
+    ASSERT_NE(block, nullptr);
+    EXPECT_DOCUMENTED(allocator->GetSize(block), static_cast<SIZE_T>(1000));
+    EXPECT_DOCUMENTED(std::string(block), std::string("012345678"));
+    block[999] = 'z';
+    EXPECT_DOCUMENTED(allocator->Alloc(static_cast<SIZE_T>(-1)), static_cast<void*>(nullptr));
+    EXPECT_DOCUMENTED(allocator->Realloc(block, static_cast<SIZE_T>(-1)), static_cast<void*>(nullptr));
+    EXPECT_DOCUMENTED(allocator->GetSize(block), static_cast<SIZE_T>(1000));
+    EXPECT_DOCUMENTED(allocator->Realloc(block, 0), static_cast<void*>(nullptr));
+    allocator->Free(nullptr);
+    allocator->Release();
 }
 
 class ShellLink : public ScratchFolderTest {
@@ -154,13 +178,22 @@ TEST(Module, FileNameIsTheProgramsFullPath) {
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(attributes & FILE_ATTRIBUTE_DIRECTORY);
 
-    char small[6];
-    std::memset(small, 'x', sizeof small);
-    EXPECT_EQ(GetModuleFileNameA(nullptr, small, 5), 5u);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_EQ(std::string(small, 4), std::string(path, 4));
-    EXPECT_DOCUMENTED_OR_KNOWN(small[4], '\0', Difference::WineModuleNameNotTerminated);
-    EXPECT_EQ(small[5], 'x');
+    // Too small, down to one byte and up to one byte short of the NUL.
+    for (DWORD size : {DWORD{1}, DWORD{5}, n}) {
+        SCOPED_TRACE(size);
+        char small[MAX_PATH + 1];
+        std::memset(small, 'x', sizeof small);
+        SetLastError(0);
+        EXPECT_DOCUMENTED(GetModuleFileNameA(nullptr, small, size), size);
+        EXPECT_DOCUMENTED(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        EXPECT_EQ(std::string(small, size - 1), std::string(path, size - 1));
+        EXPECT_DOCUMENTED_OR_KNOWN(small[size - 1], '\0', Difference::WineModuleNameNotTerminated);
+        EXPECT_EQ(small[size], 'x');
+    }
+    // Room for the NUL: the whole name.
+    char exact[MAX_PATH + 1];
+    EXPECT_DOCUMENTED(GetModuleFileNameA(nullptr, exact, n + 1), n);
+    EXPECT_DOCUMENTED(std::string(exact), std::string(path));
 }
 
 }  // namespace

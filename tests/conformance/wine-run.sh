@@ -28,6 +28,14 @@ if [ ! -f "$prefix/.made" ]; then
     "$WINESERVER" -w
     touch "$prefix/.made"
 fi
+# Windows without a display: Wine's null graphics driver makes windows that
+# take focus and messages but are drawn nowhere (the dialog cases need them).
+if [ ! -f "$prefix/.null-graphics" ]; then
+    "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >> "$prefix.log" 2>&1 \
+        || { cat "$prefix.log" >&2; exit 1; }
+    "$WINESERVER" -w
+    touch "$prefix/.null-graphics"
+fi
 flock -u 9
 
 exec "$WINE" "$@" 9>&-

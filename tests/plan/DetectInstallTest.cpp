@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/posix/Faults.h"
+#include "host/posix/kernel32/Faults.h"
 #include "support/UpdaterFixture.h"
 
 namespace {

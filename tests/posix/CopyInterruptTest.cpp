@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "PosixTestSupport.h"
-#include "host/posix/CopyTemps.h"
+#include "host/posix/kernel32/CopyTemps.h"
 #include "host/winapi.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "PosixTestSupport.h"
-#include "host/posix/Faults.h"
+#include "host/posix/kernel32/Faults.h"
 #include "host/winapi.h"
 
 namespace {

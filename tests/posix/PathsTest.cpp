@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "PosixTestSupport.h"
-#include "host/posix/Paths.h"
+#include "host/posix/kernel32/Paths.h"
 #include "host/winapi.h"
 
 namespace {

@@ -1,13 +1,14 @@
-// Process services: the module's path, the last error per thread, exit.
+// Process services as the Linux host provides them: the module's path in
+// Windows form, the one module, exit, code page and time. The documented
+// rules (a short buffer, the last error per thread) are conformance cases.
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <thread>
 
 #include "PosixTestSupport.h"
-#include "host/posix/Process.h"
+#include "host/posix/kernel32/Process.h"
 #include "host/winapi.h"
 
 namespace {
@@ -31,42 +32,12 @@ TEST(ProcessTest, ModuleFileNameIsTheExecutableInWindowsForm) {
     EXPECT_EQ(GetModuleFileNameA(GetModuleHandleA(nullptr), path, sizeof path), n);
 }
 
-TEST(ProcessTest, ModuleFileNameInASmallBufferIsCutAndTerminated) {
-    char full[1024];
-    const DWORD length = GetModuleFileNameA(nullptr, full, sizeof full);
-    ASSERT_GT(length, 10u);
-    for (DWORD size : {DWORD{1}, DWORD{10}, length}) {
-        char buffer[1024];
-        memset(buffer, 'x', sizeof buffer);
-        SetLastError(0);
-        EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, size), size) << size;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) << size;
-        EXPECT_EQ(std::string(buffer), std::string(full, size - 1)) << size;
-        EXPECT_EQ(buffer[size], 'x') << size;  // nothing written past the buffer
-    }
-    char exact[1024];
-    EXPECT_EQ(GetModuleFileNameA(nullptr, exact, length + 1), length);
-    EXPECT_STREQ(exact, full);
-}
-
 TEST(ProcessTest, OnlyTheProgramIsAModule) {
     char buffer[64];
     EXPECT_EQ(GetModuleHandleA("shell32.dll"), nullptr);
     int other = 0;
     EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(&other), buffer, sizeof buffer), 0u);
     EXPECT_EQ(GetLastError(), 126u);  // ERROR_MOD_NOT_FOUND
-}
-
-TEST(ProcessTest, LastErrorBelongsToTheThread) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    DWORD seenInThread = 1;
-    std::thread other([&] {
-        seenInThread = GetLastError();
-        SetLastError(ERROR_FILE_NOT_FOUND);
-    });
-    other.join();
-    EXPECT_EQ(seenInThread, 0u);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 void ExitFromAtexit() { _exit(99); }

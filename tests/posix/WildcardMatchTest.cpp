@@ -1,7 +1,7 @@
 // Windows wildcard rules of the directory search, case by case.
 #include <gtest/gtest.h>
 
-#include "host/posix/WildcardMatch.h"
+#include "host/posix/kernel32/WildcardMatch.h"
 
 namespace {
 

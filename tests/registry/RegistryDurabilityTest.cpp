@@ -3,7 +3,7 @@
 
 #include "RegistryFixture.h"
 
-#include "host/posix/RegistryStore.h"
+#include "host/posix/advapi32/RegistryStore.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -4,8 +4,8 @@
 
 #include "support/TestSupport.h"
 
-#include "host/posix/Faults.h"
-#include "host/posix/RegistryStore.h"
+#include "host/posix/kernel32/Faults.h"
+#include "host/posix/advapi32/RegistryStore.h"
 #include "host/winapi.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "ResFile.h"
 
-#include "host/DialogTemplate.h"
+#include "ui/resources/DialogTemplates.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +191,7 @@ TEST(DialogResource, ResourcesCarryTheTemplatesOfTheLinuxHost) {
     } kClasses[] = {{"button", "button", kButton}, {"edit", "edit", kEdit}, {"static", "static", kStatic}};
     for (int id : {102, 129}) {
         SCOPED_TRACE("dialog " + std::to_string(id));
-        const DialogTemplate* t = FindDialogTemplate(id);
+        const DialogTemplate* t = FindProgramDialogTemplate(id);
         ASSERT_NE(t, nullptr);
         Dialog d = ParseDialog(Resource(kRtDialog, static_cast<uint16_t>(id)).data);
         EXPECT_EQ(d.extended, t->extended);

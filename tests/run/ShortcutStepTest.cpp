@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "host/posix/Faults.h"
-#include "host/posix/Paths.h"
+#include "host/posix/kernel32/Faults.h"
+#include "host/posix/kernel32/Paths.h"
 #include "support/LnkInfo.h"
 #include "support/UpdaterFixture.h"
 

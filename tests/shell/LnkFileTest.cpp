@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "support/TestSupport.h"
-#include "host/posix/LnkWriter.h"
+#include "host/posix/shell32/LnkWriter.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "host/posix/Faults.h"
+#include "host/posix/kernel32/Faults.h"
 #include "host/winapi.h"
 #include "support/TestSupport.h"
 

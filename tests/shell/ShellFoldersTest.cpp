@@ -1,4 +1,4 @@
-// The Start-menu Programs folder, the task allocator, and the whole sequence
+// The Start-menu Programs folder as the Linux host keeps it, and the whole sequence
 // of calls that the shortcut step makes.
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "support/LnkInfo.h"
-#include "host/posix/Faults.h"
-#include "host/posix/Paths.h"
+#include "host/posix/kernel32/Faults.h"
+#include "host/posix/kernel32/Paths.h"
 #include "host/winapi.h"
 #include "support/TestSupport.h"
 
@@ -81,28 +81,6 @@ TEST(IdList, ForeignOrEmptyListGivesFalseAndAnEmptyBuffer) {
     char path[MAX_PATH] = "x";
     EXPECT_FALSE(SHGetPathFromIDListA(nullptr, path));
     EXPECT_EQ(path[0], '\0');
-}
-
-TEST(TaskAllocator, KeepsSizesAndReallocates) {
-    IMalloc* allocator = nullptr;
-    ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
-    char* block = static_cast<char*>(allocator->Alloc(10));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(allocator->GetSize(block), 10u);
-    std::memcpy(block, "012345678", 10);
-    block = static_cast<char*>(allocator->Realloc(block, 1000));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(allocator->GetSize(block), 1000u);
-    EXPECT_STREQ(block, "012345678");
-    block[999] = 'z';
-    // A size that leaves no room for the block's header is refused, and the
-    // block given to Realloc stays as it was.
-    EXPECT_EQ(allocator->Alloc(static_cast<SIZE_T>(-1)), nullptr);
-    EXPECT_EQ(allocator->Realloc(block, static_cast<SIZE_T>(-1)), nullptr);
-    EXPECT_EQ(allocator->GetSize(block), 1000u);
-    EXPECT_EQ(allocator->Realloc(block, 0), nullptr);  // frees it
-    allocator->Free(nullptr);
-    allocator->Release();
 }
 
 TEST_F(ProgramsFolder, ArmedFaultsFailTheLookups) {

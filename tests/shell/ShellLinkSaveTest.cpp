@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/LnkInfo.h"
-#include "host/posix/Faults.h"
+#include "host/posix/kernel32/Faults.h"
 #include "host/winapi.h"
 #include "support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/Headless.h"
+#include "host/posix/faces/Headless.h"
 #include "support/UpdaterFixture.h"
 
 namespace zevtest {

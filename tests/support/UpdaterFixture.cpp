@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "host/posix/Process.h"
+#include "host/posix/kernel32/Process.h"
+#include "ui/ProgramResources.h"
 
 namespace zevtest {
 
@@ -20,6 +21,7 @@ CWinApp& TestApp()
 void UpdaterTest::SetUp()
 {
     PrefixTest::SetUp();
+    RegisterProgramResources();
     TestApp();
     std::filesystem::create_directories(UpdaterDir());
     zev::posix::OverrideExecutablePath(UpdaterDir() + "/zevupdate.exe");

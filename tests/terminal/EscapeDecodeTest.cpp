@@ -1,6 +1,6 @@
 // What follows an Esc: the Esc key itself only when nothing does; the
 // sequences of the common keys whatever $TERM lists; anything else whole.
-#include "host/posix/TerminalScreen.h"
+#include "host/posix/faces/TerminalScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 // The terminal face without a terminal: texts to cells, the layout of the
 // program's dialogs, and the scrolling of the log box.
-#include "host/posix/Headless.h"
-#include "host/posix/TerminalLayout.h"
-#include "host/posix/TerminalText.h"
-#include "host/posix/TerminalView.h"
+#include "host/posix/faces/Headless.h"
+#include "host/posix/faces/TerminalLayout.h"
+#include "host/posix/faces/TerminalText.h"
+#include "host/posix/faces/TerminalView.h"
 #include "support/TestSupport.h"
+#include "ui/ProgramResources.h"
 #include "ui/resource.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,7 @@ protected:
     void SetUp() override
     {
         Utf8Locale::SetUp();
+        RegisterProgramResources();
         HeadlessTest::ResetWindowModel();
     }
     void TearDown() override { HeadlessTest::ResetWindowModel(); }

@@ -3,8 +3,9 @@
 // program.
 #pragma once
 
-#include "host/posix/Headless.h"
+#include "host/posix/faces/Headless.h"
 #include "host/toolkit/Toolkit.h"
+#include "ui/ProgramResources.h"
 #include "ui/resource.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,11 @@ namespace HT = zev::posix::HeadlessTest;
 
 class ToolkitTest : public ::testing::Test {
 protected:
-    void SetUp() override { HT::ResetWindowModel(); }
+    void SetUp() override
+    {
+        RegisterProgramResources();
+        HT::ResetWindowModel();
+    }
     void TearDown() override { HT::ResetWindowModel(); }
 };
 

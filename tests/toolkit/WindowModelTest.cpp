@@ -1,5 +1,6 @@
-// The Linux window model beneath the toolkit: the queue and the quit
-// request, clicks on disabled buttons, focus rules and the text journal.
+// The Linux window model beneath the toolkit: clicks on disabled buttons,
+// the text journal, and the program's own templates. The queue, the quit
+// request and the focus rules are cases of the conformance suite.
 #include "ToolkitFixture.h"
 
 #include <string>
@@ -36,46 +37,6 @@ void Drain(HWND hDlg)
     while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
         if (msg.message != WM_QUIT && !::IsDialogMessageA(hDlg, &msg))
             ::DispatchMessageA(&msg);
-}
-
-TEST_F(WindowModelTest, QuitComesOnlyWhenNothingElseIsQueued)
-{
-    HWND hDlg = CreateUpdaterDialog();
-    Drain(hDlg);
-    ::PostQuitMessage(3);
-    ::PostMessageA(hDlg, WM_USER + 1, 0, 0);
-    ::PostMessageA(NULL, WM_USER + 2, 0, 0);
-
-    MSG msg;
-    ASSERT_TRUE(::GetMessageA(&msg, NULL, 0, 0));
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
-    ASSERT_TRUE(::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 2));
-    EXPECT_EQ(msg.hwnd, static_cast<HWND>(NULL));
-    // Peeking without removing leaves the quit request in place.
-    ASSERT_TRUE(::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE));
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
-    EXPECT_FALSE(::GetMessageA(&msg, NULL, 0, 0));
-    EXPECT_EQ(msg.wParam, 3u);
-    EXPECT_FALSE(::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE));
-}
-
-TEST_F(WindowModelTest, FiltersSelectByWindowAndRange)
-{
-    HWND hDlg = CreateUpdaterDialog();
-    Drain(hDlg);
-    HWND ok = ::GetDlgItem(hDlg, IDOK);
-    ::PostMessageA(NULL, WM_USER + 1, 0, 0);
-    ::PostMessageA(ok, WM_USER + 2, 0, 0);
-    ::PostMessageA(hDlg, WM_USER + 3, 0, 0);
-    MSG msg;
-    ASSERT_TRUE(::PeekMessageA(&msg, hDlg, 0, 0, PM_REMOVE));  // the dialog and its children
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 2));
-    ASSERT_TRUE(::PeekMessageA(&msg, NULL, WM_USER + 3, WM_USER + 3, PM_REMOVE));
-    EXPECT_EQ(msg.hwnd, hDlg);
-    EXPECT_FALSE(::PeekMessageA(&msg, hDlg, 0, 0, PM_NOREMOVE));
-    ASSERT_TRUE(::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
 }
 
 TEST_F(WindowModelTest, DisabledButtonIgnoresClicks)
@@ -116,32 +77,6 @@ TEST_F(WindowModelTest, HiddenOrDisabledDialogTakesNoClicks)
     ::SendMessageA(::GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
     Drain(hDlg);
     EXPECT_TRUE(g_commands.empty());
-}
-
-TEST_F(WindowModelTest, FocusRules)
-{
-    HWND hDlg = CreateUpdaterDialog();
-    HWND ok = ::GetDlgItem(hDlg, IDOK);
-    HWND cancel = ::GetDlgItem(hDlg, IDCANCEL);
-    EXPECT_EQ(::GetFocus(), ok) << "the first tab stop, as the procedure returned TRUE";
-
-    EXPECT_EQ(::SetFocus(cancel), ok);
-    ::EnableWindow(ok, FALSE);
-    EXPECT_EQ(::SetFocus(ok), static_cast<HWND>(NULL)) << "a disabled window takes no focus";
-    EXPECT_EQ(::GetFocus(), cancel);
-
-    ::EnableWindow(cancel, FALSE);
-    EXPECT_EQ(::GetFocus(), static_cast<HWND>(NULL)) << "disabling the focused window takes the focus away";
-    ::EnableWindow(cancel, TRUE);
-    EXPECT_EQ(::GetFocus(), static_cast<HWND>(NULL));
-
-    ::ShowWindow(hDlg, SW_MINIMIZE);
-    EXPECT_TRUE(::IsIconic(hDlg));
-    EXPECT_EQ(::SetFocus(cancel), static_cast<HWND>(NULL)) << "nothing in a minimised window takes the focus";
-    ::ShowWindow(hDlg, SW_RESTORE);
-    EXPECT_FALSE(::IsIconic(hDlg));
-    EXPECT_EQ(::SetFocus(cancel), static_cast<HWND>(NULL));
-    EXPECT_EQ(::GetFocus(), cancel);
 }
 
 TEST_F(WindowModelTest, TextJournalKeepsEveryTextInOrder)

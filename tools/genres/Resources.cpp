@@ -2,7 +2,7 @@
 
 #include "Bytes.h"
 #include "Cp932.h"
-#include "host/DialogTemplate.h"
+#include "ui/resources/DialogTemplates.h"
 #include "ui/resource.h"
 #include "ui/resources/IconData.h"
 
@@ -286,7 +286,7 @@ std::vector<uint8_t> ResourceFile(const std::string& manifest) {
     out.U32(0);
 
     for (int id : {IDD_UPDATER_DIALOG, IDD_ERROR}) {
-        const DialogTemplate* d = FindDialogTemplate(id);
+        const DialogTemplate* d = FindProgramDialogTemplate(id);
         if (d == nullptr) {
             std::fprintf(stderr, "genres: no dialog template %d\n", id);
             std::exit(1);

@@ -1,9 +1,9 @@
 // The Linux program's entry: answers --help and --version, picks the face
 // that shows the dialogs, then runs the application as WinMain would.
-#include "host/posix/Encoding.h"
-#include "host/posix/Headless.h"
-#include "host/posix/Paths.h"
-#include "host/posix/TerminalFace.h"
+#include "host/posix/kernel32/Encoding.h"
+#include "host/posix/faces/Headless.h"
+#include "host/posix/kernel32/Paths.h"
+#include "host/posix/faces/TerminalFace.h"
 #include "host/toolkit/Toolkit.h"
 
 #include <cstdio>

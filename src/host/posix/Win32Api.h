@@ -69,6 +69,7 @@ BOOL WINAPI IsWindow(HWND hWnd);
 HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem);
 int WINAPI GetDlgCtrlID(HWND hWnd);
 BOOL WINAPI SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString);
+UINT WINAPI GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax);
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString);
 int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
 int WINAPI GetWindowTextLengthA(HWND hWnd);
@@ -115,6 +116,7 @@ BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
 HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 SHORT WINAPI GetKeyState(int nVirtKey);
+BOOL WINAPI SetKeyboardState(const BYTE* lpKeyState);
 
 #define GW_HWNDFIRST 0
 #define GW_HWNDNEXT 2

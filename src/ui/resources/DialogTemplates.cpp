@@ -1,7 +1,8 @@
 // The dialog templates of the program, the one source for both hosts: the
 // Windows build writes them into its resources, the Linux host builds its
 // dialogs from them.
-#include "host/DialogTemplate.h"
+#include "ui/resources/DialogTemplates.h"
+
 #include "ui/resource.h"
 
 namespace {
@@ -37,7 +38,12 @@ const DialogTemplate kTemplates[] = {
 
 }  // namespace
 
-const DialogTemplate* FindDialogTemplate(int id) {
+const DialogTemplate* ProgramDialogTemplates(int* count) {
+    *count = static_cast<int>(sizeof kTemplates / sizeof kTemplates[0]);
+    return kTemplates;
+}
+
+const DialogTemplate* FindProgramDialogTemplate(int id) {
     for (const DialogTemplate& t : kTemplates)
         if (t.id == id) return &t;
     return nullptr;

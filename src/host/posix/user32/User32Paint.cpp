@@ -1,9 +1,10 @@
 // Painting, as far as a dialog needs it: WM_PAINT is validated by
 // BeginPaint, and DrawIcon is recorded for the faces and tests to see.
-#include "../../ui/resource.h"
 #include "WindowModel.h"
 
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 using namespace zev::posix;
 
@@ -24,19 +25,46 @@ HWND WindowOfDeviceContext(HDC hdc)
     return reinterpret_cast<HWND>(value - 1);
 }
 
-// The one icon the program has. Its handle is shared, as a loaded icon
-// resource is on Windows.
+// The icons the application has registered. Each has one handle, shared by
+// every load, as a loaded icon resource has on Windows; the records never
+// move or go away.
 struct IconResource {
     int id;
-} const kMainIcon = {IDI_MAIN};
+};
+
+std::mutex g_iconMutex;
+
+std::deque<IconResource>& Icons()
+{
+    static std::deque<IconResource> icons;
+    return icons;
+}
+
+HICON IconHandle(const IconResource& icon)
+{
+    return reinterpret_cast<HICON>(const_cast<IconResource*>(&icon));
+}
 
 }  // namespace
 
+void HostRegisterIcon(int id)
+{
+    std::lock_guard<std::mutex> lock(g_iconMutex);
+    for (const IconResource& icon : Icons())
+        if (icon.id == id)
+            return;
+    Icons().push_back(IconResource{id});
+}
+
 namespace zev::posix {
 
-int IconResourceId(HICON icon)
+int IconResourceId(HICON handle)
 {
-    return icon == reinterpret_cast<HICON>(const_cast<IconResource*>(&kMainIcon)) ? kMainIcon.id : 0;
+    std::lock_guard<std::mutex> lock(g_iconMutex);
+    for (const IconResource& icon : Icons())
+        if (IconHandle(icon) == handle)
+            return icon.id;
+    return 0;
 }
 
 }  // namespace zev::posix
@@ -79,8 +107,13 @@ BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon)
 
 HICON WINAPI LoadIconA(HINSTANCE, LPCSTR lpIconName)
 {
-    if (IS_INTRESOURCE(lpIconName) && reinterpret_cast<ULONG_PTR>(lpIconName) == IDI_MAIN)
-        return reinterpret_cast<HICON>(const_cast<IconResource*>(&kMainIcon));
+    if (IS_INTRESOURCE(lpIconName)) {
+        int id = static_cast<int>(reinterpret_cast<ULONG_PTR>(lpIconName));
+        std::lock_guard<std::mutex> lock(g_iconMutex);
+        for (const IconResource& icon : Icons())
+            if (icon.id == id)
+                return IconHandle(icon);
+    }
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return NULL;
 }

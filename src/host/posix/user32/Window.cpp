@@ -329,6 +329,17 @@ BOOL WINAPI SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString)
     return SetWindowTextA(control, lpString);
 }
 
+UINT WINAPI GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax)
+{
+    // Empty on failure too, so that no caller reads an old buffer.
+    if (lpString != nullptr && cchMax > 0)
+        lpString[0] = '\0';
+    HWND control = GetDlgItem(hDlg, nIDDlgItem);
+    if (control == NULL)
+        return 0;
+    return static_cast<UINT>(GetWindowTextA(control, lpString, cchMax));
+}
+
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString)
 {
     if (FindWindowRecordOrFail(hWnd) == nullptr)

@@ -1,7 +1,7 @@
 // Dialogs: creation from the program's templates, the default dialog and
 // window procedures, and the dialog manager's keyboard rules.
-#include "../DialogProcResult.h"
-#include "../DialogTemplate.h"
+#include "../../DialogProcResult.h"
+#include "../../DialogTemplate.h"
 #include "WindowModel.h"
 
 #include <algorithm>

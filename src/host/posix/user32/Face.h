@@ -4,7 +4,7 @@
 // PeekMessageA.
 #pragma once
 
-#include "../winapi.h"
+#include "../../winapi.h"
 
 #include <string>
 
@@ -35,8 +35,9 @@ public:
     virtual bool ShowDocument(const std::string& /*linuxPath*/) { return false; }
 };
 
-// The face that GetMessageA and PeekMessageA ask. Null selects the built-in
-// test face (see Headless.h), which is also the default.
+// The face that GetMessageA and PeekMessageA ask. Null selects the default:
+// no face, whose wait posts the quit request. The test face (Headless.h)
+// makes itself current when a test resets the window model.
 void SetFace(Face* face);
 Face* CurrentFace();
 

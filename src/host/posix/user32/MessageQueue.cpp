@@ -2,7 +2,6 @@
 // the quit request, which PostQuitMessage only flags; then WM_PAINT for a
 // window that needs painting. When nothing is left, the face is asked.
 #include "Face.h"
-#include "Headless.h"
 #include "WindowModel.h"
 
 namespace zev::posix {
@@ -10,6 +9,13 @@ namespace zev::posix {
 namespace {
 
 Face* g_face = nullptr;
+
+// The face of a program that has none: no one to give input, so waiting
+// ends the program (the quit request ends a modal loop with -1).
+class NoFace : public Face {
+public:
+    void WaitForInput() override { PostQuitMessage(0); }
+};
 
 bool InRange(UINT message, UINT first, UINT last)
 {
@@ -84,7 +90,8 @@ bool TakeMessage(LPMSG lpMsg, HWND hWnd, UINT first, UINT last, UINT remove)
         return true;
     }
 
-    if (model.quitPending && InRange(WM_QUIT, first, last)) {
+    // The quit request is taken whatever the message range asked for.
+    if (model.quitPending) {
         *lpMsg = MSG{NULL, WM_QUIT, static_cast<WPARAM>(model.quitCode), 0, 0, {0, 0}};
         if (remove & PM_REMOVE)
             model.quitPending = false;
@@ -112,7 +119,8 @@ void SetFace(Face* face)
 
 Face* CurrentFace()
 {
-    return g_face != nullptr ? g_face : HeadlessTestFace();
+    static NoFace none;
+    return g_face != nullptr ? g_face : &none;
 }
 
 void NotifyWindowsChanged()
@@ -211,6 +219,18 @@ SHORT WINAPI GetKeyState(int nVirtKey)
     if (nVirtKey < 0 || nVirtKey >= 256)
         return 0;
     return Model().keyDown[nVirtKey] ? static_cast<SHORT>(0x8000) : 0;
+}
+
+BOOL WINAPI SetKeyboardState(const BYTE* lpKeyState)
+{
+    if (lpKeyState == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The high bit is "down"; the toggle bit has no use here.
+    for (int vk = 0; vk < 256; ++vk)
+        Model().keyDown[vk] = (lpKeyState[vk] & 0x80) != 0;
+    return TRUE;
 }
 
 BOOL WINAPI MessageBeep(UINT)

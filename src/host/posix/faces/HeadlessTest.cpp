@@ -64,7 +64,7 @@ namespace HeadlessTest {
 
 void ResetWindowModel()
 {
-    SetFace(nullptr);
+    SetFace(&TheTestFace());
     TheTestFace().Reset();
     ResetModel();
 }

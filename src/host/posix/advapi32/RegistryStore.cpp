@@ -5,6 +5,7 @@
 #include "CopyTemps.h"
 #include "Encoding.h"
 #include "Paths.h"
+#include "Process.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -710,7 +711,10 @@ LONG AddKeysLater(const std::vector<std::string>& base, const std::vector<std::s
     if (created) {
         cache.pending.push_back(names);
         static std::once_flag registered;
-        std::call_once(registered, [] { std::atexit(FlushAtExit); });
+        std::call_once(registered, [] {
+            std::atexit(FlushAtExit);
+            FlushAtExitProcess([] { FlushHive(); });
+        });
     }
     return ERROR_SUCCESS;
 }

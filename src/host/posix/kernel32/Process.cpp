@@ -6,11 +6,11 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Faults.h"
 #include "Paths.h"
 #include "Process.h"
-#include "RegistryStore.h"
 #include "Win32Api.h"
 
 namespace {
@@ -23,6 +23,9 @@ thread_local DWORD t_lastError = ERROR_SUCCESS;
 char g_moduleTag;
 
 HMODULE ThisModule() { return reinterpret_cast<HMODULE>(&g_moduleTag); }
+
+std::mutex g_exitMutex;
+std::vector<void (*)()> g_exitFlushes;
 
 std::mutex g_overrideMutex;
 std::string g_overridePath;  // set by tests; empty: the real program
@@ -44,6 +47,13 @@ std::string ExecutablePath() {
 void zev::posix::OverrideExecutablePath(const std::string& linuxPath) {
     std::lock_guard<std::mutex> lock(g_overrideMutex);
     g_overridePath = linuxPath;
+}
+
+void zev::posix::FlushAtExitProcess(void (*flush)()) {
+    std::lock_guard<std::mutex> lock(g_exitMutex);
+    for (auto each : g_exitFlushes)
+        if (each == flush) return;
+    g_exitFlushes.push_back(flush);
 }
 
 DWORD WINAPI GetLastError() { return t_lastError; }
@@ -98,7 +108,12 @@ void WINAPI ExitProcess(UINT uExitCode) {
     // is kept, and the registry keys this process made, which on Windows are
     // in the registry already.
     fflush(nullptr);
-    zev::posix::FlushHive();
+    std::vector<void (*)()> flushes;
+    {
+        std::lock_guard<std::mutex> lock(g_exitMutex);
+        flushes = g_exitFlushes;
+    }
+    for (auto flush : flushes) flush();
     _exit(static_cast<int>(uExitCode));
 }
 

@@ -1,8 +1,8 @@
 // The headless faces of the Linux window model.
 //
 // The test face runs in the test program itself: GoogleTest cases give it
-// idle steps, and drive and inspect the dialogs through HeadlessTest. It is
-// the face in use unless another is set.
+// idle steps, and drive and inspect the dialogs through HeadlessTest.
+// Resetting the window model makes it the face in use.
 //
 // The process face serves end-to-end tests of the built program
 // (ZEVUPDATE_FACE=headless): whenever the program waits for input it reads
@@ -21,7 +21,7 @@
 // active dialog (WM_CLOSE), and then posts the quit request.
 #pragma once
 
-#include "../winapi.h"
+#include "../../winapi.h"
 #include "Face.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 // (Headless*.cpp, the terminal) read it.
 #pragma once
 
-#include "../winapi.h"
+#include "../../winapi.h"
 
 #include <deque>
 #include <map>
