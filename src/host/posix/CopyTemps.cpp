@@ -188,8 +188,19 @@ bool CopyTemp::CreateAt(const std::string& target) {
 }
 
 bool CopyTemp::Commit(const std::string& target) {
+    if (atTarget_) {
+        // Complete under its own name: an end signal before the slot is
+        // released removes a whole copy, one after it leaves one; neither
+        // leaves a part.
+        path_.clear();
+        ReleaseSlot(slot_);
+        slot_ = -1;
+        int fd = fd_;
+        fd_ = -1;
+        return close(fd) == 0;
+    }
     EndSignalsBlocked blocked;
-    if (!atTarget_ && rename(path_.c_str(), target.c_str()) != 0) return false;
+    if (rename(path_.c_str(), target.c_str()) != 0) return false;
     path_.clear();
     ReleaseSlot(slot_);
     slot_ = -1;
