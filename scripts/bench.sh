@@ -7,14 +7,19 @@
 #     first dialog; Google Benchmark micro benchmarks (build/linux/bench/zev_bench)
 #   Windows program (x86_64) under Wine: the same CP of N files against a
 #     plain CopyFileA loop in the same prefix (bench/winbench.exe)
+#   with --terminal: the terminal face's answer to keys during a CP of N files
+#     (build/linux/bench/zev_termkeys: a key every half second in a
+#     pseudo-terminal of 80x25, timed from its write to the screen's change)
 #
 #   scripts/bench.sh [--smoke] [--sizes "1000 10000"] [--lines "1000 10000 100000"]
 #                    [--wine-sizes "250 1000"] [--no-wine] [--no-micro] [--no-growth] [--repeat R]
 #                    [--linux-program PATH] [--win-build DIR] [--label TEXT]
+#                    [--terminal] [--terminal-sizes "100000"]
 #
 # Every size N is also run at 2N for the growth factor time(2N)/time(N)
 # (not with --no-growth).
-# Times are medians of R runs (default 3). --smoke runs the smallest sizes
+# Times are medians of R runs (default 3); "load" is the 1-minute load
+# average as the runs of a size end (the machine may be shared). --smoke runs the smallest sizes
 # once, to prove that the benchmark works: it is not a timed test, and fails
 # only when a run does not end as it should.
 set -euo pipefail
@@ -28,11 +33,15 @@ WINE_ON=1
 MICRO=1
 LINUX_PROGRAM=$ROOT/build/linux/src/zevupdate
 MICRO_PROGRAM=$ROOT/build/linux/bench/zev_bench
+TERMKEYS_PROGRAM=$ROOT/build/linux/bench/zev_termkeys
+TERMINAL=0
+TERMINAL_SIZES=100000
+TERMINAL_MIN_KEYS=1
 WIN_BUILD=$ROOT/build/mingw-x86_64
 LABEL=""
 while [ $# -gt 0 ]; do
     case $1 in
-    --smoke) SIZES=50 LINES=200 WINE_SIZES=20 REPEAT=1 SMOKE=1 ;;
+    --smoke) SIZES=50 LINES=200 WINE_SIZES=20 REPEAT=1 SMOKE=1 TERMINAL_SIZES=2000 TERMINAL_MIN_KEYS=0 ;;
     --sizes) SIZES=$2; shift ;;
     --lines) LINES=$2; shift ;;
     --wine-sizes) WINE_SIZES=$2; shift ;;
@@ -43,6 +52,8 @@ while [ $# -gt 0 ]; do
     --linux-program) LINUX_PROGRAM=$2; shift ;;
     --win-build) WIN_BUILD=$2; shift ;;
     --label) LABEL=" ($2)"; shift ;;
+    --terminal) TERMINAL=1 ;;
+    --terminal-sizes) TERMINAL_SIZES=$2; shift ;;
     *) echo "bench: unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -52,6 +63,7 @@ GROWTH=${GROWTH:-1}
 
 [ -x "$LINUX_PROGRAM" ] || { echo "bench: build $LINUX_PROGRAM first" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "bench: /usr/bin/time missing (Debian package time)" >&2; exit 1; }
+[ "$TERMINAL" = 0 ] || [ -x "$TERMKEYS_PROGRAM" ] || { echo "bench: build $TERMKEYS_PROGRAM first" >&2; exit 1; }
 
 # On the disk of the build, where cp copies too.
 mkdir -p "$ROOT/build"
@@ -78,7 +90,9 @@ crlf() { sed 's/$/\r/'; }
 
 # ---------------------------------------------------------------- Linux host
 
-declare -A LINUX_T LINUX_CP LINUX_RSS
+loadavg() { cut -d' ' -f1 /proc/loadavg; }
+
+declare -A LINUX_T LINUX_CP LINUX_RSS LINUX_LOAD
 echo "== Linux host$LABEL: $LINUX_PROGRAM"
 for n in $(doubled "$SIZES"); do
     dir=$WORK/linux-$n
@@ -112,15 +126,42 @@ for n in $(doubled "$SIZES"); do
     LINUX_T[$n]=$(printf '%s\n' "${times[@]}" | median)
     LINUX_CP[$n]=$(printf '%s\n' "${cps[@]}" | median)
     LINUX_RSS[$n]=$((rss / 1024))
+    LINUX_LOAD[$n]=$(loadavg)
     rm -rf "$dir"
 done
-echo "| files | zevupdate (s) | cp (s) | ratio | peak RSS (MiB) | growth time(2N)/time(N) |"
-echo "|---|---|---|---|---|---|"
+echo "| files | zevupdate (s) | cp (s) | ratio | peak RSS (MiB) | growth time(2N)/time(N) | load |"
+echo "|---|---|---|---|---|---|---|"
 for n in $(doubled "$SIZES"); do
     growth="-"
     [ -n "${LINUX_T[$((2 * n))]:-}" ] && growth=$(ratio "${LINUX_T[$((2 * n))]}" "${LINUX_T[$n]}")
-    echo "| $n | ${LINUX_T[$n]} | ${LINUX_CP[$n]} | $(ratio "${LINUX_T[$n]}" "${LINUX_CP[$n]}") | ${LINUX_RSS[$n]} | $growth |"
+    echo "| $n | ${LINUX_T[$n]} | ${LINUX_CP[$n]} | $(ratio "${LINUX_T[$n]}" "${LINUX_CP[$n]}") | ${LINUX_RSS[$n]} | $growth | ${LINUX_LOAD[$n]} |"
 done
+
+if [ "$TERMINAL" = 1 ]; then
+    echo
+    echo "| files | terminal face: keys answered during the run | load |"
+    echo "|---|---|---|"
+    for n in $TERMINAL_SIZES; do
+        dir=$WORK/terminal-$n
+        mkdir -p "$dir/updater" "$dir/prefix/drive_c/Apps/Bench"
+        cp "$LINUX_PROGRAM" "$dir/updater/zevupdate"
+        make_files "$dir/updater" "$n"
+        printf 'REG Software\\Bench\\App App "Bench,1.0"\nCP files\\*.dat ""\n' | crlf > "$dir/updater/UPDATE"
+        printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Bench\\App]\n"ExecuteProgram"="C:\\\\Apps\\\\Bench\\\\app.exe"\n' \
+            > "$dir/prefix/user.reg"
+        sync
+        if ! answer=$("$TERMKEYS_PROGRAM" "$dir/updater/zevupdate" "$dir/prefix" "$TERMINAL_MIN_KEYS"); then
+            echo "bench: the terminal run of $n files did not end as it should: $answer" >&2
+            exit 1
+        fi
+        if [ "$(find "$dir/prefix/drive_c/Apps/Bench" -name '*.dat' | wc -l)" -ne "$n" ]; then
+            echo "bench: the terminal run of $n files did not copy them all" >&2
+            exit 1
+        fi
+        echo "| $n | $answer | $(loadavg) |"
+        rm -rf "$dir"
+    done
+fi
 
 echo
 echo "| UPDATE lines | start to first dialog and exit (s) | peak RSS (MiB) |"

@@ -5,7 +5,7 @@
 # conformance suite of the x86_64 build under Wine, the end-to-end tests of
 # both programs under Wine (the i686 one in a chroot with 32-bit Wine and
 # qemu-i386, see scripts/wow64-env.sh), the script checker's Windows build
-# under Wine and the benchmark at its smallest size.
+# under Wine and the benchmark at its smallest size (with the terminal face).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -57,4 +57,4 @@ echo "== zevcheck, the Windows console build under Wine"
 scripts/zevcheck-wine.sh build/mingw-x86_64 build/linux
 
 echo "== Benchmark, smallest size (proves it runs; not timed)"
-scripts/bench.sh --smoke
+scripts/bench.sh --smoke --terminal

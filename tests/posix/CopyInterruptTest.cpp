@@ -1,7 +1,8 @@
 // A copy cut short: by a signal at each stage of a real copy of a big file,
 // or by the file size limit. The old file always survives; the temporary
 // file goes with the process when a signal lets it clean up, and otherwise
-// with the next copy into its folder.
+// with the next copy into its folder. A copy onto a new name, written in
+// place, leaves no file of that name when it is cut short.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -60,9 +61,11 @@ protected:
         return temps;
     }
 
-    // Starts a child copying big.dll over App\big.dll that stops at `stage`;
-    // with `faceHandler`, the child first installs a SIGTERM handler of its own.
-    pid_t StartStoppedCopy(CopyStage stage, bool faceHandler, int* restored) {
+    // Starts a child copying big.dll onto `target` (by default over
+    // App\big.dll) that stops at `stage`; with `faceHandler`, the child
+    // first installs a SIGTERM handler of its own.
+    pid_t StartStoppedCopy(CopyStage stage, bool faceHandler, int* restored,
+                           const char* target = "C:\\App\\big.dll") {
         int stopped[2], restoredPipe[2];
         if (pipe(stopped) != 0 || pipe(restoredPipe) != 0) return -1;
         pid_t child = fork();
@@ -76,7 +79,7 @@ protected:
             g_stopAt = stage;
             g_stoppedFd = stopped[1];
             zev::posix::SetCopyHookForTest(StopAndWait);
-            CopyFileA("C:\\big.dll", "C:\\App\\big.dll", FALSE);
+            CopyFileA("C:\\big.dll", target, FALSE);
             _exit(3);  // the hook never returns
         }
         close(stopped[1]);
@@ -133,6 +136,40 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"HupRestoresTheFaceToo", SIGHUP, CopyStage::kHalfCopied, true, 7}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The same signals during a copy onto a name that does not exist yet.
+class NewNameCopyInterruptAt : public CopyInterruptAt {};
+
+TEST_P(NewNameCopyInterruptAt, LeavesNoFileOfThatName) {
+    const InterruptCase& c = GetParam();
+    int restored = -1;
+    pid_t child = StartStoppedCopy(c.stage, c.faceHandler, &restored, "C:\\App\\fresh.dll");
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(std::filesystem::exists(Linux("App/fresh.dll"))) << "the copy is under way";
+
+    ASSERT_EQ(kill(child, c.signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (c.exitCode < 0) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitCode) << status;
+    }
+    close(restored);
+
+    EXPECT_FALSE(std::filesystem::exists(Linux("App/fresh.dll")));
+    EXPECT_TRUE(Temps().empty());
+    EXPECT_EQ(ReadFile(Linux("App/big.dll")), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, NewNameCopyInterruptAt,
+    ::testing::Values(InterruptCase{"TermBeforeData", SIGTERM, CopyStage::kTempCreated, false, -1},
+                      InterruptCase{"TermHalfWay", SIGTERM, CopyStage::kHalfCopied, false, -1},
+                      InterruptCase{"TermWhenCopied", SIGTERM, CopyStage::kCopied, false, -1},
+                      InterruptCase{"IntHalfWay", SIGINT, CopyStage::kHalfCopied, false, -1},
+                      InterruptCase{"TermWithFaceHandler", SIGTERM, CopyStage::kHalfCopied, true, 7}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(CopyInterrupt, TempOfAKilledCopyGoesWithTheNextCopyIntoItsFolder) {
     int restored = -1;
     pid_t child = StartStoppedCopy(CopyStage::kHalfCopied, false, &restored);
@@ -165,22 +202,27 @@ TEST_F(CopyInterrupt, TempOfACopyInProgressIsLeftToIt) {
     EXPECT_TRUE(Temps().empty());
 }
 
+// The limit lets a part of the file be written, then fails the copy: over
+// an old file and onto a new name.
 TEST_F(CopyInterrupt, FileSizeLimitFailsTheCopyInsteadOfTheProcess) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        struct rlimit limit = {1024 * 1024, 1024 * 1024};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
-        SetLastError(0);
-        BOOL copied = CopyFileA("C:\\big.dll", "C:\\App\\big.dll", FALSE);
-        _exit(copied ? 11 : GetLastError() == 223 ? 0 : 12);
+    for (const char* target : {"C:\\App\\big.dll", "C:\\App\\fresh.dll"}) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            struct rlimit limit = {1024 * 1024, 1024 * 1024};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+            SetLastError(0);
+            BOOL copied = CopyFileA("C:\\big.dll", target, FALSE);
+            _exit(copied ? 11 : GetLastError() == 223 ? 0 : 12);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << target << " 11: copied anyway, 12: another error";
+        EXPECT_EQ(ReadFile(Linux("App/big.dll")), "old");
+        EXPECT_FALSE(std::filesystem::exists(Linux("App/fresh.dll"))) << target;
+        EXPECT_TRUE(Temps().empty()) << target;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "11: copied anyway, 12: another error";
-    EXPECT_EQ(ReadFile(Linux("App/big.dll")), "old");
-    EXPECT_TRUE(Temps().empty());
 }
 
 }  // namespace

@@ -127,6 +127,38 @@ TEST_F(FileOpsTest, CopyCreatesANewFile) {
     ASSERT_TRUE(CopyFileA("C:\\new.txt", "C:\\App\\fresh.txt", TRUE));
     EXPECT_EQ(ReadFile(Linux("App/fresh.txt")), "new contents");
     EXPECT_EQ(ReadFile(Linux("new.txt")), "new contents");
+    EXPECT_EQ(Mode(Linux("App/fresh.txt")), Mode(Linux("new.txt")));
+}
+
+// A new file is written in place rather than renamed into it: it takes the
+// source's attributes and time all the same, and is found in any case at once.
+TEST_F(FileOpsTest, CopyToANewNameTakesTheSourceAttributesAndTime) {
+    struct utimbuf times = {1000000000, 1000000000};
+    ASSERT_EQ(utime(Linux("new.txt").c_str(), &times), 0);
+    MakeReadOnly(Linux("new.txt"));
+    ASSERT_TRUE(CopyFileA("C:\\new.txt", "C:\\App\\Fresh.txt", FALSE));
+    EXPECT_EQ(ReadFile(Linux("App/Fresh.txt")), "new contents");
+    EXPECT_EQ(GetFileAttributesA("C:\\APP\\FRESH.TXT"),
+              static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+    struct stat st;
+    ASSERT_EQ(stat(Linux("App/Fresh.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1000000000);
+    EXPECT_EQ(EntriesIn(Linux("App")), 2u);
+    // Read-only now: the next copy onto it is refused, as on Windows.
+    EXPECT_FALSE(CopyFileA("C:\\App\\old.txt", "C:\\App\\fresh.txt", FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ReadFile(Linux("App/Fresh.txt")), "new contents");
+}
+
+// An empty file, and one that says it is empty but is not (those of /proc).
+TEST_F(FileOpsTest, CopyOfFilesOfNoStatedSize) {
+    WriteFile(Linux("empty.txt"), "");
+    ASSERT_TRUE(CopyFileA("C:\\empty.txt", "C:\\App\\empty.txt", FALSE));
+    EXPECT_EQ(ReadFile(Linux("App/empty.txt")), "");
+    std::string self = ReadFile("/proc/self/status");
+    ASSERT_FALSE(self.empty());
+    ASSERT_TRUE(CopyFileA("Z:\\proc\\self\\status", "C:\\App\\status.txt", FALSE));
+    EXPECT_EQ(ReadFile(Linux("App/status.txt")).substr(0, 5), "Name:");
 }
 
 TEST_F(FileOpsTest, CopyRefusals) {

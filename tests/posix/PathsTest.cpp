@@ -181,6 +181,16 @@ TEST_F(PathsTest, PrefixGetsAProgramsFolderOnce) {
     EXPECT_TRUE(IsDir(Linux("users/tester/AppData/Roaming/Microsoft/Windows/Start Menu")));
 }
 
+TEST_F(PathsTest, DriveCRemovedAfterUseIsMadeAgain) {
+    EXPECT_EQ(Map("C:\\x"), prefix_ + "/drive_c/x");
+    std::filesystem::remove_all(DriveC());
+    EXPECT_EQ(Map("C:\\x"), prefix_ + "/drive_c/x");
+    EXPECT_TRUE(IsDir(DriveC()));
+    std::filesystem::remove_all(DriveC());
+    EXPECT_TRUE(CreateDirectoryA("C:\\App", nullptr));
+    EXPECT_TRUE(IsDir(Linux("App")));
+}
+
 TEST_F(PathsTest, CreatesANewPrefixOnFirstUse) {
     const std::string fresh = prefix_ + "/nested/prefix";
     zevtest::EnvGuard env("ZEVUPDATE_PREFIX", fresh.c_str());

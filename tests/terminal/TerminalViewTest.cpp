@@ -337,6 +337,23 @@ TEST_F(TerminalViewTest, KeysScrollTheLogWithinItsText)
     EXPECT_EQ(View().left, 106 - 71);
 }
 
+// During a run the log grows between layouts: a key that scrolls acts on the
+// text as it is by then, and the next layout keeps where the key put the view.
+TEST_F(TerminalViewTest, ScrollAfterUnseenAppendsIsKept)
+{
+    SetWindowTextA(log_, LongLog().c_str());
+    view_.Layout(24, 80);
+    for (EditScroll how : {EditScroll::Top, EditScroll::PageUp}) {
+        SendMessageA(log_, EM_SETSEL, 1000000, 1000000);
+        SendMessageA(log_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("one more\r\nand another\r\n"));
+        ASSERT_TRUE(view_.Scroll(log_, how));
+        int top = View().top;
+        view_.Layout(24, 80);
+        EXPECT_EQ(View().top, top) << static_cast<int>(how);
+        EXPECT_EQ(View().top, how == EditScroll::Top ? 0 : static_cast<int>(View().lines.size()) - 15 - 15);
+    }
+}
+
 TEST_F(TerminalViewTest, NewTextShowsFromTheTopAsTheEditControlDoes)
 {
     SetWindowTextA(log_, LongLog().c_str());

@@ -76,9 +76,14 @@ size_t LastLineStart(const std::string& text, size_t from, size_t known)
 
 void TerminalView::Sync(Window& edit, const CellRect& cells)
 {
-    EditView& view = edits_[edit.handle];
     CellRect area = EditTextArea(edit, cells);
     editAreas_[edit.handle] = area;
+    SyncText(edit, area);
+}
+
+void TerminalView::SyncText(Window& edit, const CellRect& area)
+{
+    EditView& view = edits_[edit.handle];
     bool grew = view.known && view.textRewrites == edit.textRewrites && view.textSize <= edit.text.size();
     if (grew && view.textSize < edit.text.size()) {
         // Appended: lay out again from the start of the old last line only.
@@ -140,6 +145,10 @@ bool TerminalView::Scroll(HWND edit, EditScroll how)
         return false;
     EditView& view = viewIt->second;
     const CellRect& area = areaIt->second;
+    // Text appended since the last layout is taken in first (it shows the
+    // newest line, as the program's append did): the key then moves the view
+    // from there, and the next layout does not undo it.
+    SyncText(*w, area);
     int oldTop = view.top, oldLeft = view.left;
     int page = std::max(1, area.height);
     switch (how) {

@@ -71,6 +71,8 @@ public:
 
 private:
     void Sync(Window& edit, const CellRect& cells);
+    // Takes in the edit box's text as it is now, in its text area `area`.
+    void SyncText(Window& edit, const CellRect& area);
     void Clamp(EditView& view, const CellRect& area) const;
 
     std::vector<DialogCells> dialogs_;

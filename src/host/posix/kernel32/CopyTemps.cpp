@@ -174,7 +174,31 @@ bool CopyTemp::Create(const std::string& folder) {
     return true;
 }
 
+bool CopyTemp::CreateAt(const std::string& target) {
+    IgnoreFileSizeSignal();
+    ArmEndSignals();
+    EndSignalsBlocked blocked;
+    // O_EXCL: a file or link that came in the way is never written through.
+    fd_ = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) return false;
+    path_ = target;
+    atTarget_ = true;
+    slot_ = ClaimSlot(path_);
+    return true;
+}
+
 bool CopyTemp::Commit(const std::string& target) {
+    if (atTarget_) {
+        // Complete under its own name: an end signal before the slot is
+        // released removes a whole copy, one after it leaves one; neither
+        // leaves a part.
+        path_.clear();
+        ReleaseSlot(slot_);
+        slot_ = -1;
+        int fd = fd_;
+        fd_ = -1;
+        return close(fd) == 0;
+    }
     EndSignalsBlocked blocked;
     if (rename(path_.c_str(), target.c_str()) != 0) return false;
     path_.clear();
@@ -186,20 +210,21 @@ bool CopyTemp::Commit(const std::string& target) {
     return close(fd) == 0;
 }
 
-void RemoveStaleCopyTemps(const std::string& folder) {
+bool RemoveStaleCopyTemps(const std::string& folder) {
     static std::mutex mutex;
     static std::set<std::string> cleaned;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!cleaned.insert(folder).second) return;
+        if (!cleaned.insert(folder).second) return false;
     }
     int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return;
+    if (dirFd < 0) return false;
     DIR* dir = fdopendir(dirFd);
     if (!dir) {
         close(dirFd);
-        return;
+        return false;
     }
+    bool removed = false;
     while (const dirent* entry = readdir(dir)) {
         if (!IsTempName(entry->d_name)) continue;
         struct stat st;
@@ -207,10 +232,11 @@ void RemoveStaleCopyTemps(const std::string& folder) {
         int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         // Another process's copy in progress holds its lock: leave that one.
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dirFd, entry->d_name, 0);
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && unlinkat(dirFd, entry->d_name, 0) == 0) removed = true;
         close(fd);
     }
     closedir(dir);
+    return removed;
 }
 
 void SetCopyHookForTest(void (*hook)(CopyStage stage)) { g_hook = hook; }

@@ -14,8 +14,10 @@ namespace zev::posix {
 // dying.
 void IgnoreFileSizeSignal();
 
-// A temporary file of a copy in progress, created beside the target and
-// removed by the destructor unless Commit renamed it into place.
+// The file a copy in progress writes: a temporary file created beside the
+// target, or, when there is no old file to keep, the target itself, created
+// anew. The destructor removes it unless Commit kept it; so do the end
+// signals.
 class CopyTemp {
 public:
     CopyTemp() = default;
@@ -23,29 +25,32 @@ public:
     CopyTemp(const CopyTemp&) = delete;
     CopyTemp& operator=(const CopyTemp&) = delete;
 
-    // Creates it in `folder`; false with errno set.
+    // Creates a temporary file in `folder`; false with errno set.
     bool Create(const std::string& folder);
+    // Creates `target` itself, which must not exist yet; false with errno
+    // set (EEXIST when a file came in its way).
+    bool CreateAt(const std::string& target);
     int fd() const { return fd_; }
-    // Closes it; false with errno set.
-    bool Close();
-    // Renames it over `target`; false with errno set.
+    // Keeps it: a temporary file is renamed over `target`, the target made
+    // by CreateAt stays where it is. Then closes it; false with errno set.
     bool Commit(const std::string& target);
 
 private:
     int fd_ = -1;
     int slot_ = -1;  // its place in the list the signal handler removes
+    bool atTarget_ = false;
     std::string path_;
 };
 
 // Removes the temporary files no living copy holds from `folder`, once per
-// folder in this process.
-void RemoveStaleCopyTemps(const std::string& folder);
+// folder in this process; true when it removed any.
+bool RemoveStaleCopyTemps(const std::string& folder);
 
 // For tests: called during a copy at each stage.
 enum class CopyStage {
-    kTempCreated,  // the temporary file exists, nothing copied yet
+    kTempCreated,  // the file written exists, nothing copied yet
     kHalfCopied,   // part of the data is in it
-    kCopied,       // complete, not renamed yet
+    kCopied,       // complete, not renamed (or kept) yet
 };
 void SetCopyHookForTest(void (*hook)(CopyStage stage));
 void RunCopyHook(CopyStage stage);

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace zev::posix {
@@ -61,6 +62,13 @@ Converters& ThreadConverters() {
 // pass over. Returns false when anything was replaced.
 bool Convert(Direction d, const char* in, size_t inSize, std::string* out,
              const std::function<size_t(const char* at, size_t left, std::string* out)>& replace) {
+    // ASCII is the same bytes in code page 932 and UTF-8 (paths mostly are):
+    // no converter needed.
+    if ((d == kCp932ToUtf8 || d == kUtf8ToCp932) &&
+        std::all_of(in, in + inSize, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out->assign(in, inSize);
+        return true;
+    }
     out->clear();
     Converters late;
     iconv_t cd = (t_convertersGone ? late : ThreadConverters()).Get(d);

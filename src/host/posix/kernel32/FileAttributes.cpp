@@ -23,7 +23,16 @@ bool StatFile(const char* api, LPCSTR lpFileName, std::string* path, struct stat
         SetLastError(fault);
         return false;
     }
-    if (!ToLinuxPath(lpFileName, path)) return false;
+    PathStatus seen;
+    if (!ToLinuxPath(lpFileName, path, &seen)) return false;
+    if (seen.kind == PathStatus::kExists) {
+        *st = seen.file;
+        return true;
+    }
+    if (seen.kind == PathStatus::kMissing) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
     if (lstat(path->c_str(), st) != 0) {
         SetLastError(Win32ErrorFromErrno(errno, *path));
         return false;

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "CopyTemps.h"
 #include "Faults.h"
 #include "FileCommon.h"
@@ -41,10 +43,10 @@ private:
     int fd_;
 };
 
-// Copies all of `from` into `to`; false with errno set on failure.
-bool CopyContents(int from, int to) {
+// Copies what remains of `from` into `to` by reading and writing; false
+// with errno set on failure.
+bool ReadWriteContents(int from, int to, bool first) {
     char buffer[64 * 1024];
-    bool first = true;
     while (true) {
         ssize_t n = read(from, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
@@ -62,6 +64,50 @@ bool CopyContents(int from, int to) {
         if (first) RunCopyHook(CopyStage::kHalfCopied);
         first = false;
     }
+}
+
+// Copies all of `from`, a plain file of `size` bytes when it was opened, into
+// `to`; false with errno set on failure. The kernel copies from file to file
+// (one call for a small file); where it cannot, or for a file that says it
+// is empty (those of /proc), the data goes through a buffer.
+bool CopyContents(int from, int to, off_t size) {
+    constexpr size_t kChunk = 1024 * 1024;
+    off_t done = 0;
+    while (done < size) {
+        size_t want = static_cast<size_t>(std::min<off_t>(size - done, kChunk));
+        ssize_t n = copy_file_range(from, nullptr, to, nullptr, want, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && done == 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF))
+            break;
+        if (n < 0) return false;
+        if (n == 0) return true;  // it shrank since it was opened
+        if (done == 0) RunCopyHook(CopyStage::kHalfCopied);
+        done += n;
+    }
+    // What the kernel copied is all of a file of this size.
+    if (done > 0 && done >= size) return true;
+    return ReadWriteContents(from, to, done == 0);
+}
+
+// Writes the source into the file made for the copy and keeps it as the
+// target; the folder's listing learns the new name.
+BOOL CopyInto(CopyTemp* out, int in, const struct stat& from, const std::string& target, const std::string& folder,
+              bool folderKnown, const struct stat& folderBefore) {
+    RunCopyHook(CopyStage::kTempCreated);
+    bool ok = CopyContents(in, out->fd(), from.st_size);
+    if (ok) {
+        // The copy takes the source's attributes and last-write time, as on Windows.
+        const struct timespec times[2] = {from.st_atim, from.st_mtim};
+        ok = fchmod(out->fd(), from.st_mode & 0777) == 0 && futimens(out->fd(), times) == 0;
+    }
+    if (ok) RunCopyHook(CopyStage::kCopied);
+    if (!ok || !out->Commit(target)) return Fail(Win32ErrorFromErrno(errno, target));
+    if (folderKnown)
+        NoteEntryAdded(folder, target.substr(target.find_last_of('/') + 1), folderBefore);
+    else
+        ForgetFolderListings();
+    return TRUE;
 }
 
 }  // namespace
@@ -88,7 +134,8 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     uint32_t fault;
     if (TakeFault("CopyFileA", &fault)) return Fail(fault);
     std::string source, target;
-    if (!ToLinuxPath(lpExistingFileName, &source) || !ToLinuxPath(lpNewFileName, &target)) return FALSE;
+    PathStatus seen;
+    if (!ToLinuxPath(lpExistingFileName, &source) || !ToLinuxPath(lpNewFileName, &target, &seen)) return FALSE;
 
     auto lock = LockOpenFiles();
     // Opened before it is looked at, and without waiting: a FIFO would block
@@ -103,49 +150,64 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     // The source is read with read sharing only, the target written with none.
     if (OpenConflicts(from.st_dev, from.st_ino, GENERIC_READ, FILE_SHARE_READ)) return Fail(ERROR_SHARING_VIOLATION);
 
-    // A symbolic link in the target's place is replaced, never written through.
+    std::string folder = FolderOf(target);
+    struct stat folderBefore;
+    bool folderKnown = seen.folderKnown;
+    if (folderKnown) folderBefore = seen.folder;
+    if (RemoveStaleCopyTemps(folder)) {
+        // The folder has changed since it was looked at.
+        ForgetFolderListings();
+        folderKnown = false;
+    }
+
+    // A new name is written in place, created exclusively: there is no old
+    // file to keep, and a failed copy removes what it made (as does an end
+    // signal). Only a file that came in the way meanwhile takes the checks
+    // of an existing one below.
     struct stat to;
-    if (lstat(target.c_str(), &to) == 0) {
-        if (bFailIfExists) return Fail(ERROR_FILE_EXISTS);
-        if (!S_ISLNK(to.st_mode)) {
-            if (S_ISDIR(to.st_mode) || IsReadOnly(to)) return Fail(ERROR_ACCESS_DENIED);
-            if ((to.st_dev == from.st_dev && to.st_ino == from.st_ino) ||
-                OpenConflicts(to.st_dev, to.st_ino, GENERIC_WRITE | DELETE, 0))
-                return Fail(ERROR_SHARING_VIOLATION);
-        }
+    bool exists;
+    if (seen.kind == PathStatus::kExists) {
+        to = seen.file;
+        exists = true;
+    } else if (seen.kind == PathStatus::kMissing) {
+        exists = false;
+    } else if (lstat(target.c_str(), &to) == 0) {
+        exists = true;
     } else if (errno != ENOENT) {
         return Fail(Win32ErrorFromErrno(errno, target));
     } else if (NotFoundError(target) != ERROR_FILE_NOT_FOUND) {
         return Fail(ERROR_PATH_NOT_FOUND);
+    } else {
+        exists = false;
+    }
+    if (!folderKnown) folderKnown = stat(folder.c_str(), &folderBefore) == 0;
+    CopyTemp out;
+    if (!exists) {
+        if (out.CreateAt(target)) return CopyInto(&out, in.get(), from, target, folder, folderKnown, folderBefore);
+        int err = errno;
+        if (err != EEXIST) return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
+        if (lstat(target.c_str(), &to) != 0) return Fail(Win32ErrorFromErrno(errno, target));
     }
 
-    // Written beside the target and renamed into place: a failed or killed
-    // copy leaves the old file, never half a new one. Not synced: Windows'
-    // CopyFileA does not flush either, and the rename alone already keeps a
-    // killed process from leaving a part of the file.
-    std::string folder = FolderOf(target);
-    RemoveStaleCopyTemps(folder);
-    struct stat folderBefore;
-    bool folderKnown = stat(folder.c_str(), &folderBefore) == 0;
-    CopyTemp temp;
-    if (!temp.Create(folder)) {
+    // A symbolic link in the target's place is replaced, never written through.
+    if (bFailIfExists) return Fail(ERROR_FILE_EXISTS);
+    if (!S_ISLNK(to.st_mode)) {
+        if (S_ISDIR(to.st_mode) || IsReadOnly(to)) return Fail(ERROR_ACCESS_DENIED);
+        if ((to.st_dev == from.st_dev && to.st_ino == from.st_ino) ||
+            OpenConflicts(to.st_dev, to.st_ino, GENERIC_WRITE | DELETE, 0))
+            return Fail(ERROR_SHARING_VIOLATION);
+    }
+
+    // Over an existing file, the copy is written beside it and renamed into
+    // place: a failed or killed copy leaves the old file, never half a new
+    // one. Not synced: Windows' CopyFileA does not flush either, and the
+    // rename alone already keeps a killed process from leaving a part of the
+    // file.
+    if (!out.Create(folder)) {
         int err = errno;
         return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
     }
-    RunCopyHook(CopyStage::kTempCreated);
-    bool ok = CopyContents(in.get(), temp.fd());
-    if (ok) {
-        // The copy takes the source's attributes and last-write time, as on Windows.
-        const struct timespec times[2] = {from.st_atim, from.st_mtim};
-        ok = fchmod(temp.fd(), from.st_mode & 0777) == 0 && futimens(temp.fd(), times) == 0;
-    }
-    if (ok) RunCopyHook(CopyStage::kCopied);
-    if (!ok || !temp.Commit(target)) return Fail(Win32ErrorFromErrno(errno, target));
-    if (folderKnown)
-        NoteEntryAdded(folder, target.substr(target.find_last_of('/') + 1), folderBefore);
-    else
-        ForgetFolderListings();
-    return TRUE;
+    return CopyInto(&out, in.get(), from, target, folder, folderKnown, folderBefore);
 }
 
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {

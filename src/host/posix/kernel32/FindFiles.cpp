@@ -3,6 +3,7 @@
 // the matching names in case-insensitive order.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -75,13 +76,15 @@ bool NameLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-// The entry for `name` in `dir`, or false when its Windows name does not fit.
-bool MakeEntry(const std::string& dir, const std::string& name, FoundEntry* entry) {
+// The entry for `name` in the folder open as `dirFd`, or false when its
+// Windows name does not fit. Looked at relative to the folder, so that a
+// search of many files does not walk the folder's whole path for each.
+bool MakeEntry(int dirFd, const std::string& name, FoundEntry* entry) {
     std::string cp932 = Utf8ToCp932(name);
     if (cp932.size() >= MAX_PATH) return false;
-    std::string path = dir == "/" ? "/" + name : dir + "/" + name;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) return false;
+    if (fstatat(dirFd, name.c_str(), &st, 0) != 0 && fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
     *entry = FoundEntry();
     entry->attributes = AttributesFromStat(st);
     entry->created = ToFileTime(st.st_ctim);
@@ -127,24 +130,25 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
         if (name == "." || name == "..") continue;
         if (MatchesWildcard(pattern, name)) names.push_back(std::move(name));
     }
-    closedir(d);
     std::sort(names.begin(), names.end(), NameLess);
+    const int dirFd = dirfd(d);
 
     auto search = std::make_unique<FindSearch>();
     search->entries.reserve(names.size() + (driveRoot ? 0 : 2));
     FoundEntry entry;
     if (!driveRoot) {
         for (const char* dots : {".", ".."}) {
-            if (MatchesWildcard(pattern, dots) && MakeEntry(dir, dots, &entry)) {
+            if (MatchesWildcard(pattern, dots) && MakeEntry(dirFd, dots, &entry)) {
                 entry.name = dots;
                 search->entries.push_back(std::move(entry));
             }
         }
     }
     for (std::string& name : names) {
-        if (MakeEntry(dir, name, &entry)) search->entries.push_back(std::move(entry));
+        if (MakeEntry(dirFd, name, &entry)) search->entries.push_back(std::move(entry));
         std::string().swap(name);  // the list of names goes as the entries come
     }
+    closedir(d);
     if (search->entries.empty()) return Fail(ERROR_FILE_NOT_FOUND);
 
     FillFindData(search->entries[0], lpFindFileData);

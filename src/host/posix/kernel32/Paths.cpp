@@ -243,8 +243,22 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+namespace {
+
+// The prefix last seen ready (drive_c and users made), so that each path on
+// a drive does not look for them again. A drive folder found missing later
+// drops it (see LocationToLinux).
+std::mutex g_readyPrefixMutex;
+std::string g_readyPrefix;
+
+}  // namespace
+
 std::string PrefixDir() {
     std::string prefix = PrefixPath();
+    {
+        std::lock_guard<std::mutex> lock(g_readyPrefixMutex);
+        if (prefix == g_readyPrefix) return prefix;
+    }
     std::string driveC = JoinLinux(prefix, "drive_c");
     if (!IsDirectory(driveC)) MakeDirs(driveC);
     // A new prefix gets its user profile with the Start-menu Programs folder,
@@ -253,6 +267,10 @@ std::string PrefixDir() {
     std::string users = JoinLinux(driveC, "users");
     if (!IsDirectory(users)) {
         MakeDirs(JoinLinux(JoinLinux(users, UserName()), kProgramsBelowProfile));
+    }
+    if (IsDirectory(users)) {
+        std::lock_guard<std::mutex> lock(g_readyPrefixMutex);
+        g_readyPrefix = prefix;
     }
     return prefix;
 }
@@ -342,7 +360,34 @@ bool ParseWindowsPath(std::string_view utf8, bool wildcardsInLast, WindowsLocati
     return true;
 }
 
+namespace {
+
+bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, PathStatus* status);
+
+}  // namespace
+
 bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath) {
+    return LocationToLinux(location, linuxPath, nullptr);
+}
+
+namespace {
+
+// Forgets that the prefix was ready and makes it again; false when it was
+// not known ready (PrefixDir has just made it, so nothing changes).
+bool MadePrefixAgain() {
+    {
+        std::lock_guard<std::mutex> lock(g_readyPrefixMutex);
+        if (g_readyPrefix.empty()) return false;
+        g_readyPrefix.clear();
+    }
+    PrefixDir();
+    return true;
+}
+
+bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, PathStatus* status) {
+    PathStatus unused;
+    if (!status) status = &unused;
+    *status = PathStatus();
     std::string path;
     if (location.drive == 'z') {
         path = "/";
@@ -360,21 +405,33 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath) {
         std::string whole = JoinLinux(folder, components.back());
         struct stat st;
         if (lstat(whole.c_str(), &st) == 0) {
+            status->kind = PathStatus::kExists;
+            status->file = st;
             *linuxPath = std::move(whole);
             return true;
         }
+        const bool wholeMissing = errno == ENOENT;
         if (components.size() > 1 ? lstat(folder.c_str(), &st) == 0 : location.drive == 'z' || IsDirectory(folder)) {
             // A folder that is not a link has just been looked at as stat would.
             bool plainFolder = components.size() > 1 && S_ISDIR(st.st_mode);
+            if (plainFolder) {
+                status->folderKnown = true;
+                status->folder = st;
+            }
             std::string found;
-            *linuxPath = FindCaseVariant(folder, components.back(), &found, plainFolder ? &st : nullptr)
-                             ? JoinLinux(folder, found)
-                             : whole;
+            if (FindCaseVariant(folder, components.back(), &found, plainFolder ? &st : nullptr)) {
+                *linuxPath = JoinLinux(folder, found);
+            } else {
+                if (wholeMissing && plainFolder) status->kind = PathStatus::kMissing;
+                *linuxPath = std::move(whole);
+            }
             return true;
         }
     }
     if (location.drive != 'z') {
-        if (!IsDirectory(path)) {
+        // A drive_c removed since the prefix was made is made again, as a
+        // new prefix would be.
+        if (!IsDirectory(path) && !(location.drive == 'c' && MadePrefixAgain() && IsDirectory(path))) {
             SetLastError(ERROR_PATH_NOT_FOUND);
             return false;
         }
@@ -394,6 +451,8 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath) {
     *linuxPath = std::move(path);
     return true;
 }
+
+}  // namespace
 
 void NoteEntryAdded(const std::string& folder, const std::string& name, const struct stat& folderBefore) {
     struct stat now;
@@ -419,6 +478,14 @@ bool ToLinuxPath(const char* windowsPath, std::string* linuxPath) {
     WindowsLocation loc;
     if (!WindowsPathToUtf8(windowsPath, &utf8) || !ParseWindowsPath(utf8, false, &loc)) return false;
     return LocationToLinux(loc, linuxPath);
+}
+
+bool ToLinuxPath(const char* windowsPath, std::string* linuxPath, PathStatus* status) {
+    std::string utf8;
+    WindowsLocation loc;
+    *status = PathStatus();
+    if (!WindowsPathToUtf8(windowsPath, &utf8) || !ParseWindowsPath(utf8, false, &loc)) return false;
+    return LocationToLinux(loc, linuxPath, status);
 }
 
 std::string ToWindowsPath(const std::string& linuxPath) {

@@ -22,6 +22,19 @@ std::string PrefixDir();
 // for UNC paths) and returns false.
 bool ToLinuxPath(const char* windowsPath, std::string* linuxPath);
 
+// What the lookup of a path saw of its file on the way, so that a call
+// need not look again: the file's own status (lstat) when it exists as
+// found, or that it is missing from an existing folder. Taken during the
+// lookup; `kUnknown` when the lookup did not see the file itself.
+struct PathStatus {
+    enum Kind { kUnknown, kExists, kMissing };
+    Kind kind = kUnknown;
+    struct stat file;    // kExists
+    bool folderKnown = false;
+    struct stat folder;  // when folderKnown: its folder, a plain directory
+};
+bool ToLinuxPath(const char* windowsPath, std::string* linuxPath, PathStatus* status);
+
 // Names are matched ignoring case from a listing of each folder kept while
 // the folder is unchanged. A call of this process that adds a name to a
 // folder tells it: NoteEntryAdded after adding `name` to `folder`, whose
