@@ -12,9 +12,13 @@
 #     pseudo-terminal of 80x25, timed from its write to the screen's change)
 #
 #   scripts/bench.sh [--smoke] [--sizes "1000 10000"] [--lines "1000 10000 100000"]
-#                    [--wine-sizes "250 1000"] [--no-wine] [--no-micro] [--no-growth] [--repeat R]
+#                    [--wine-sizes "250 1000"] [--no-wine] [--wine-no-theme] [--no-micro] [--no-growth] [--repeat R]
 #                    [--linux-program PATH] [--win-build DIR] [--label TEXT]
 #                    [--terminal] [--terminal-sizes "100000"]
+#
+# --wine-no-theme turns Wine's visual theme off in the prefix (it is on in a
+# new one): under the theme each scroll bar that the log box redraws costs a
+# few wineserver round trips per part, most of the program's time per file.
 #
 # Every size N is also run at 2N for the growth factor time(2N)/time(N)
 # (not with --no-growth).
@@ -30,6 +34,7 @@ LINES="1000 10000 100000"
 WINE_SIZES="250 1000"
 REPEAT=3
 WINE_ON=1
+WINE_THEME=1
 MICRO=1
 LINUX_PROGRAM=$ROOT/build/linux/src/zevupdate
 MICRO_PROGRAM=$ROOT/build/linux/bench/zev_bench
@@ -46,6 +51,7 @@ while [ $# -gt 0 ]; do
     --lines) LINES=$2; shift ;;
     --wine-sizes) WINE_SIZES=$2; shift ;;
     --no-wine) WINE_ON=0 ;;
+    --wine-no-theme) WINE_THEME=0 ;;
     --no-micro) MICRO=0 ;;
     --no-growth) GROWTH=0 ;;
     --repeat) REPEAT=$2; shift ;;
@@ -204,19 +210,24 @@ done
 # shellcheck source=scripts/wine-env.sh
 . "$ROOT/scripts/wine-env.sh"
 echo
-echo "== Windows program under Wine$LABEL: $WIN_BUILD/src/zevupdate.exe"
+theme=""
+[ "$WINE_THEME" = 1 ] || theme=", Wine's theme off"
+echo "== Windows program under Wine$LABEL$theme: $WIN_BUILD/src/zevupdate.exe"
 wine_env_start "$WORK"
 C=$WINEPREFIX/drive_c
+if [ "$WINE_THEME" = 0 ]; then
+    wine_run reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /d 0 /f > /dev/null 2>&1
+fi
 cp "$WIN_BUILD/bench/winbench.exe" "$C/winbench.exe"
 wine_run reg add 'HKCU\Software\Bench\App' /v ExecuteProgram /d 'C:\Apps\Bench\app.exe' /f > /dev/null 2>&1
-declare -A WINE_T WINE_CP WINE_LOAD
+declare -A WINE_T WINE_CP WINE_LOAD WINE_AVG
 for n in $(doubled "$WINE_SIZES"); do
     dir=$C/bench/$n
     mkdir -p "$dir/updater"
     cp "$WIN_BUILD/src/zevupdate.exe" "$dir/updater/"
     make_files "$dir/updater" "$n"
     printf 'REG Software\\Bench\\App App "Bench,1.0"\nCP files\\*.dat ""\n' | crlf > "$dir/updater/UPDATE"
-    runs=() cps=() loads=()
+    runs=() cps=() loads=() avgs=()
     for _ in $(seq "$REPEAT"); do
         rm -rf "$C/Apps/Bench" "$dir/cp"
         mkdir -p "$C/Apps/Bench" "$dir/cp"
@@ -233,16 +244,19 @@ for n in $(doubled "$WINE_SIZES"); do
         set -- $line
         [ "${1:-}" = copy ] && [ "${2:-}" = "$n" ] || { echo "bench: the CopyFileA loop failed: $line" >&2; exit 1; }
         cps+=("$3")
+        avgs+=("$(cut -d' ' -f1 /proc/loadavg)")
     done
     WINE_T[$n]=$(printf '%s\n' "${runs[@]}" | median)
     WINE_CP[$n]=$(printf '%s\n' "${cps[@]}" | median)
     WINE_LOAD[$n]=$(printf '%s\n' "${loads[@]}" | median)
+    WINE_AVG[$n]=$(printf '%s\n' "${avgs[@]}" | median)
     rm -rf "$dir"
 done
-echo "| files | start to dialog (ms) | run (ms) | CopyFileA loop (ms) | ratio | growth time(2N)/time(N) |"
-echo "|---|---|---|---|---|---|"
+echo "| files | start to dialog (ms) | run (ms) | CopyFileA loop (ms) | ratio | beyond the loop per file (ms) | growth time(2N)/time(N) | load average |"
+echo "|---|---|---|---|---|---|---|---|"
 for n in $(doubled "$WINE_SIZES"); do
     growth="-"
     [ -n "${WINE_T[$((2 * n))]:-}" ] && growth=$(ratio "${WINE_T[$((2 * n))]}" "${WINE_T[$n]}")
-    echo "| $n | ${WINE_LOAD[$n]} | ${WINE_T[$n]} | ${WINE_CP[$n]} | $(ratio "${WINE_T[$n]}" "${WINE_CP[$n]}") | $growth |"
+    extra=$(awk -v a="${WINE_T[$n]}" -v b="${WINE_CP[$n]}" -v n="$n" 'BEGIN { printf "%.2f", (a - b) / n }')
+    echo "| $n | ${WINE_LOAD[$n]} | ${WINE_T[$n]} | ${WINE_CP[$n]} | $(ratio "${WINE_T[$n]}" "${WINE_CP[$n]}") | $extra | $growth | ${WINE_AVG[$n]} |"
 done

@@ -6,6 +6,10 @@ namespace {
 
 const char kFailureMarker[] = "→ 失敗";
 
+// How often the log box is drawn during a run: often enough to watch, while
+// a run of thousands of files does not draw it thousands of times.
+const DWORD kLogDrawIntervalMs = 100;
+
 void EnableControl(CWnd* dialog, int id, BOOL enable)
 {
     CWnd* control = dialog->GetDlgItem(id);
@@ -21,6 +25,7 @@ void CUpdaterDlg::OnOK()
     EnableControl(this, IDCANCEL, FALSE);
     EnableControl(this, IDC_README, FALSE);
 
+    StopLogDrawing();
     m_log = "";
     m_logShown = -1;
     m_log += "アップデートの開始\r\n";
@@ -68,9 +73,47 @@ void CUpdaterDlg::OnOK()
         SetDlgItemText(IDC_STATUS, "アップデートを終了しました。");
     }
 
+    DrawLog(true);
     EnableControl(this, IDCANCEL, TRUE);
     UpdateReadmeButton();
     PumpPendingMessages();
+}
+
+// Drawing the log box after every line costs more than the line's copy: the
+// box's scroll bars are redrawn several times per line, and under Wine each
+// part of a themed scroll bar asks the server about the theme. So during a
+// run the text still goes into the box at every refresh, but the box is
+// drawn at most every kLogDrawIntervalMs and once at the end.
+//
+// The default processing of WM_SETREDRAW is called directly: the edit
+// control of Wine's common controls ignores the message.
+void CUpdaterDlg::StopLogDrawing()
+{
+    CWnd* logBox = GetDlgItem(IDC_LOG);
+    if (logBox == NULL)
+        return;
+    ::DefWindowProcA(logBox->m_hWnd, WM_SETREDRAW, FALSE, 0);
+    m_logDrawingOff = true;
+    // The first refresh draws at once: the box turns from the overview to
+    // the log as the run starts.
+    m_logDrawnAt = ::GetTickCount() - kLogDrawIntervalMs;
+}
+
+// Draws the log box now, frame and scroll bars included; drawing stays on
+// with keepDrawing, otherwise it is off again until the next time.
+void CUpdaterDlg::DrawLog(bool keepDrawing)
+{
+    CWnd* logBox = GetDlgItem(IDC_LOG);
+    if (!m_logDrawingOff || logBox == NULL)
+        return;
+    HWND hLog = logBox->m_hWnd;
+    ::DefWindowProcA(hLog, WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(hLog, NULL, NULL, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    if (keepDrawing)
+        m_logDrawingOff = false;
+    else
+        ::DefWindowProcA(hLog, WM_SETREDRAW, FALSE, 0);
+    m_logDrawnAt = ::GetTickCount();
 }
 
 // IDC_LOG holds the whole log after every refresh. Setting the whole text
@@ -98,6 +141,8 @@ void CUpdaterDlg::RefreshLog()
             ::SendMessageA(hLog, EM_SETLIMITTEXT, 0, 0);
     }
     m_logShown = hLog != NULL ? length : -1;
+    if (m_logDrawingOff && ::GetTickCount() - m_logDrawnAt >= kLogDrawIntervalMs)
+        DrawLog(false);
     PumpPendingMessages();
 }
 

@@ -62,6 +62,14 @@ protected:
     // or -1 when it holds something else: the log only grows during a run,
     // so a refresh then puts in just the new tail.
     int m_logShown = -1;
+    // During a run the log box is drawn at most every kLogDrawIntervalMs
+    // (run/RunDriver.cpp): when it was last drawn, and whether its drawing
+    // is off between those times.
+    DWORD m_logDrawnAt = 0;
+    bool m_logDrawingOff = false;
+
+    void StopLogDrawing();
+    void DrawLog(bool keepDrawing);
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

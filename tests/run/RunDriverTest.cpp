@@ -158,6 +158,60 @@ TEST_F(RunDriver, LongLogIsShownWholeAtEveryRefresh)
     EXPECT_EQ(firstAfterScroll, first) << "and is at the bottom";
 }
 
+// During a run the log box is not drawn at each refresh (a change to it
+// paints nothing); whether the run succeeds or fails, it is drawn at the end
+// and drawing is on again.
+TEST_F(RunDriver, LogBoxDrawingIsOffDuringARunAndOnAfterIt)
+{
+    struct Case {
+        const char* script;
+        bool fails;
+    } const cases[] = {
+        {"REG Software\\Zev\\A A \"\"\r\nCP files\\*.dat \"\"\r\n", false},
+        {"REG Software\\Zev\\A A \"\"\r\nCP files\\*.dat \"\"\r\nCP missing.txt \"\"\r\n", true},
+    };
+    Install("Software\\Zev\\A", "A");
+    for (int i = 0; i < 3; ++i)
+        WriteFile(UpdaterDir() + "/files/f" + std::to_string(i) + ".dat", "x");
+    // Whether invalidating the box makes a paint wait; the paint is then
+    // dropped, so that the run's own pump does not paint for ever.
+    auto paintWaits = [] {
+        HWND logBox = ::GetDlgItem(Dialog(), IDC_LOG);
+        ::InvalidateRect(logBox, NULL, TRUE);
+        MSG msg;
+        bool waits = ::PeekMessageA(&msg, logBox, WM_PAINT, WM_PAINT, PM_NOREMOVE) != FALSE;
+        ::RedrawWindow(logBox, NULL, NULL, RDW_VALIDATE);
+        return waits;
+    };
+    for (const Case& c : cases) {
+        WriteScript(c.script);
+        CUpdaterDlg dlg;
+        int polls = 0;
+        bool inHook = false, paintedDuring = false, paintsAfter = false;
+        Run(dlg, {[&] {
+                      ht::SetPollHook([&] {
+                          // The peek below polls too.
+                          if (inHook || Text(IDC_STATUS) != Sjis("アップデート中です。"))
+                              return;
+                          inHook = true;
+                          ++polls;
+                          paintedDuring = paintWaits() || paintedDuring;
+                          inHook = false;
+                      });
+                      Click(IDOK);
+                  },
+                  [&] {
+                      ht::SetPollHook(nullptr);
+                      paintsAfter = paintWaits();
+                      Click(IDCANCEL);
+                  }});
+        EXPECT_EQ(dlg.LastRunFailed(), c.fails);
+        EXPECT_GT(polls, 0) << c.script;
+        EXPECT_FALSE(paintedDuring) << c.script;
+        EXPECT_TRUE(paintsAfter) << c.script;
+    }
+}
+
 // Refresh points of MKDIR: after "ディレクトリ " and the path, before the
 // result; the result shows at the next refresh.
 TEST_F(RunDriver, MakeDirectoryResultShowsAtTheNextRefresh)

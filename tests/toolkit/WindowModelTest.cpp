@@ -24,6 +24,21 @@ INT_PTR CALLBACK RecordingProc(HWND, UINT message, WPARAM wParam, LPARAM)
     return FALSE;
 }
 
+// A dialog procedure that counts the paints of its dialog.
+int g_paints = 0;
+INT_PTR CALLBACK PaintCountingProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_PAINT)
+        ++g_paints;
+    return message == WM_INITDIALOG;
+}
+
+bool PaintWaits(HWND hwnd)
+{
+    MSG msg;
+    return ::PeekMessageA(&msg, hwnd, WM_PAINT, WM_PAINT, PM_NOREMOVE) != FALSE;
+}
+
 HWND CreateUpdaterDialog()
 {
     g_commands.clear();
@@ -231,6 +246,48 @@ TEST_F(WindowModelTest, EditReplacesTheSelectionWithinItsLimit)
     EXPECT_EQ(::SendMessageA(log, EM_GETFIRSTVISIBLELINE, 0, 0), first) << "already at the bottom";
     replace(0, 0, "top\r\n");  // the caret is at the start of line 1 now
     EXPECT_EQ(::SendMessageA(log, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+}
+
+// WM_SETREDRAW FALSE drops what waits to be painted and keeps the window and
+// its children from being invalidated; TRUE paints nothing by itself.
+// RedrawWindow invalidates, validates, and with RDW_UPDATENOW paints before
+// it returns.
+TEST_F(WindowModelTest, RedrawOffKeepsTheWindowFromBeingPaintedUntilRedrawn)
+{
+    HWND hDlg = ::CreateDialogParamA(NULL, MAKEINTRESOURCEA(IDD_UPDATER_DIALOG), NULL, PaintCountingProc, 0);
+    HWND log = ::GetDlgItem(hDlg, IDC_LOG);
+    Drain(hDlg);
+    g_paints = 0;
+
+    ::InvalidateRect(hDlg, NULL, TRUE);
+    ::SendMessageA(hDlg, WM_SETREDRAW, FALSE, 0);
+    EXPECT_FALSE(PaintWaits(NULL)) << "the waiting paint was dropped";
+    ::InvalidateRect(hDlg, NULL, TRUE);
+    ::InvalidateRect(log, NULL, TRUE);
+    ::RedrawWindow(hDlg, NULL, NULL, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_FALSE(PaintWaits(NULL)) << "a child of a window with drawing off";
+    EXPECT_EQ(g_paints, 0);
+
+    ::SendMessageA(hDlg, WM_SETREDRAW, TRUE, 0);
+    EXPECT_FALSE(PaintWaits(NULL));
+    EXPECT_EQ(g_paints, 0);
+    ::RedrawWindow(hDlg, NULL, NULL, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(g_paints, 1) << "painted before RedrawWindow returned";
+    EXPECT_FALSE(PaintWaits(NULL));
+
+    ::RedrawWindow(hDlg, NULL, NULL, RDW_INVALIDATE);
+    EXPECT_TRUE(PaintWaits(hDlg));
+    EXPECT_FALSE(PaintWaits(log)) << "children only with RDW_ALLCHILDREN";
+    ::RedrawWindow(hDlg, NULL, NULL, RDW_VALIDATE);
+    EXPECT_FALSE(PaintWaits(NULL));
+    ::InvalidateRect(log, NULL, TRUE);
+    EXPECT_TRUE(PaintWaits(log));
+    Drain(hDlg);
+    EXPECT_EQ(g_paints, 1);
+
+    // No window: the desktop, that is every top-level window.
+    EXPECT_TRUE(::RedrawWindow(NULL, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW));
+    EXPECT_EQ(g_paints, 2);
 }
 
 }  // namespace

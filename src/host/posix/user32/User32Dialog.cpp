@@ -233,6 +233,13 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
     case WM_ICONERASEBKGND:
         return 1;
+    case WM_SETREDRAW:
+        // Turning drawing off drops what was waiting to be painted; turning
+        // it on paints nothing by itself (the caller redraws).
+        if (!wParam)
+            RedrawWindow(hWnd, NULL, NULL, RDW_VALIDATE | RDW_ALLCHILDREN);
+        w->redrawOff = !wParam;
+        return 0;
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;

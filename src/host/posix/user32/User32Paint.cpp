@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 using namespace zev::posix;
 
@@ -129,6 +130,48 @@ BOOL WINAPI InvalidateRect(HWND hWnd, const RECT*, BOOL)
     if (FindWindowRecordOrFail(hWnd) == nullptr)
         return FALSE;
     InvalidateTree(hWnd);
+    return TRUE;
+}
+
+namespace {
+
+// The windows RedrawWindow acts on: the window, and its descendants with
+// RDW_ALLCHILDREN.
+void CollectRedrawn(HWND hWnd, UINT flags, std::vector<HWND>* out)
+{
+    out->push_back(hWnd);
+    if (!(flags & RDW_ALLCHILDREN))
+        return;
+    for (HWND child : FindWindowRecord(hWnd)->children)
+        CollectRedrawn(child, flags, out);
+}
+
+}  // namespace
+
+// The model paints whole windows: the rectangle and region are not used.
+// No window stands for the desktop, that is every top-level window.
+BOOL WINAPI RedrawWindow(HWND hWnd, const RECT*, HRGN, UINT flags)
+{
+    std::vector<HWND> windows;
+    if (hWnd == NULL) {
+        for (HWND each : Model().order)
+            if (!(FindWindowRecord(each)->style & WS_CHILD))
+                CollectRedrawn(each, flags, &windows);
+    } else if (FindWindowRecordOrFail(hWnd) == nullptr) {
+        return FALSE;
+    } else {
+        CollectRedrawn(hWnd, flags, &windows);
+    }
+    for (HWND each : windows) {
+        if ((flags & RDW_INVALIDATE) && !DrawingOff(each))
+            FindWindowRecord(each)->needsPaint = true;
+        else if (flags & RDW_VALIDATE)
+            FindWindowRecord(each)->needsPaint = false;
+    }
+    if (flags & RDW_UPDATENOW)
+        for (HWND each : windows)
+            if (FindWindowRecord(each) != nullptr)  // a paint may destroy windows
+                UpdateWindow(each);
     return TRUE;
 }
 

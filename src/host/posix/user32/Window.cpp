@@ -102,10 +102,18 @@ void Activate(HWND top, bool restoreFocus)
     }
 }
 
+bool DrawingOff(HWND hwnd)
+{
+    for (const Window* w = FindWindowRecord(hwnd); w != nullptr; w = FindWindowRecord(w->parent))
+        if (w->redrawOff)
+            return true;
+    return false;
+}
+
 void InvalidateTree(HWND hwnd)
 {
     Window* w = FindWindowRecord(hwnd);
-    if (w == nullptr)
+    if (w == nullptr || DrawingOff(hwnd))
         return;
     w->needsPaint = true;
     std::vector<HWND> children = w->children;

@@ -40,6 +40,9 @@ struct Window {
     LONG_PTR userData = 0;
     HICON iconBig = NULL, iconSmall = NULL;
     bool needsPaint = false;
+    // WM_SETREDRAW FALSE: changes to the window and its children are not
+    // drawn, and invalidating them has no effect, until it is turned on.
+    bool redrawOff = false;
 
     // Controls.
     bool pressed = false;       // a button held down by mouse or space bar
@@ -118,6 +121,8 @@ HWND TopLevelOf(HWND hwnd);
 void Activate(HWND top, bool restoreFocus);
 // Marks the window and its children for painting.
 void InvalidateTree(HWND hwnd);
+// Whether WM_SETREDRAW has turned drawing off for the window or a parent.
+bool DrawingOff(HWND hwnd);
 
 // Replaces the window's text; every change of a text goes through here.
 void SetWindowRecordText(Window* w, std::string text);
