@@ -18,7 +18,8 @@
 namespace {
 
 // One log line of a copy, as long as a typical one.
-const char kLine[] = "C:\\Updater\\files\\file00001.dat \x82\xf0 C:\\Apps\\Bench\\file00001.dat \x82\xc6\x82\xb5\x82\xc4\x83R\x83s\x81[\r\n";
+const char kLine[] = "C:\\Updater\\files\\file00001.dat \x82\xf0 C:\\Apps\\Bench\\file00001.dat "
+                     "\x82\xc6\x82\xb5\x82\xc4\x83R\x83s\x81[\r\n";
 
 void LogAppend(benchmark::State& state)
 {

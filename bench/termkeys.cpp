@@ -42,7 +42,10 @@ constexpr double kPeriod = 0.5;
 constexpr double kSettle = 0.25;
 constexpr double kKeyTimeout = 2.0;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 class Session {
 public:
@@ -86,7 +89,8 @@ public:
     // Reads what comes within `seconds`.
     void Pump(double seconds)
     {
-        auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        auto deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         while (!ended_) {
             double left = Seconds(deadline - Clock::now());
             if (left <= 0)
@@ -109,7 +113,8 @@ public:
     // did not within `seconds`.
     bool WaitFor(const std::string& text, size_t since, double seconds, Clock::time_point* when = nullptr)
     {
-        auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        auto deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         while (true) {
             if (Contains(text, since)) {
                 if (when)

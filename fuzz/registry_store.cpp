@@ -73,8 +73,8 @@ private:
 // break), spelt from characters that matter to the file's syntax.
 std::string Name(Bytes& in, bool keyName)
 {
-    static const char* const kPieces[] = {"a", "B", " ", "\"", "\\", "[", "]", "=", "@", ";", "\t",
-                                          "\xC3\xA9", "\xE3\x82\xBD", "\xEF\xBC\xA1", ",", "hex"};
+    static const char* const kPieces[] = {"a", "B",  " ",        "\"",           "\\",           "[", "]",  "=", "@",
+                                          ";", "\t", "\xC3\xA9", "\xE3\x82\xBD", "\xEF\xBC\xA1", ",", "hex"};
     size_t n = in.Byte() % 6 + (keyName ? 1 : 0);
     std::string s;
     for (size_t i = 0; i < n; i++) {
@@ -88,8 +88,8 @@ std::string Name(Bytes& in, bool keyName)
 
 void BuildMode(Bytes& in)
 {
-    static const DWORD kTypes[] = {REG_NONE, REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD, REG_MULTI_SZ,
-                                   REG_SZ,   REG_SZ, 11,            0x7FFFFFFF, 0xFFFFFFFF};
+    static const DWORD kTypes[] = {REG_NONE, REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD, REG_MULTI_SZ, REG_SZ,
+                                   REG_SZ,   11,     0x7FFFFFFF,    0xFFFFFFFF};
     RegKeyNode root;
     RegKeyNode* key = &root;
     while (!in.AtEnd()) {

@@ -22,8 +22,7 @@
 
 namespace {
 
-class CRecorder : public CCheckReport
-{
+class CRecorder : public CCheckReport {
 public:
     void OnFinding(const Finding& finding) override { m_findings.push_back(finding); }
     void OnPlanLine(const PlanLine& line) override { m_plan.push_back(line); }
@@ -65,8 +64,7 @@ std::vector<std::string> UpdaterPlan()
 
 void CheckLineNumber(long long line, long long lines, const char* what)
 {
-    zevfuzz::Check(line >= 1 && line <= lines, what,
-                   std::to_string(line) + " of " + std::to_string(lines) + " lines");
+    zevfuzz::Check(line >= 1 && line <= lines, what, std::to_string(line) + " of " + std::to_string(lines) + " lines");
 }
 
 }  // namespace

@@ -41,7 +41,10 @@ const std::string& Prefix()
     return prefix;
 }
 
-std::string DriveC(const std::string& below) { return Prefix() + "/drive_c/" + below; }
+std::string DriveC(const std::string& below)
+{
+    return Prefix() + "/drive_c/" + below;
+}
 
 void WriteFile(const std::string& path, std::string_view bytes)
 {
@@ -75,8 +78,8 @@ bool IconvCp932ToUtf16(std::string_view cp932, std::u16string* utf16)
     size_t bytes = out.size() - outLeft;
     utf16->clear();
     for (size_t i = 0; i + 1 < bytes; i += 2)
-        utf16->push_back(static_cast<char16_t>(static_cast<unsigned char>(out[i]) |
-                                               (static_cast<unsigned char>(out[i + 1]) << 8)));
+        utf16->push_back(
+            static_cast<char16_t>(static_cast<unsigned char>(out[i]) | (static_cast<unsigned char>(out[i + 1]) << 8)));
     return true;
 }
 

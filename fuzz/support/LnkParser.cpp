@@ -24,10 +24,7 @@ public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
     bool Has(size_t at, size_t n) const { return at <= bytes_.size() && n <= bytes_.size() - at; }
-    uint16_t U16(size_t at) const
-    {
-        return static_cast<uint16_t>(Byte(at) | (Byte(at + 1) << 8));
-    }
+    uint16_t U16(size_t at) const { return static_cast<uint16_t>(Byte(at) | (Byte(at + 1) << 8)); }
     uint32_t U32(size_t at) const { return U16(at) | (static_cast<uint32_t>(U16(at + 2)) << 16); }
     unsigned Byte(size_t at) const { return static_cast<unsigned char>(bytes_[at]); }
 

@@ -18,7 +18,7 @@ struct ParsedLnk {
     uint32_t fileSize = 0;
     uint32_t showCommand = 0;
     bool hasLocalBasePath = false;
-    std::string localBasePath;             // ANSI, as stored
+    std::string localBasePath;  // ANSI, as stored
     bool hasLocalBasePathUnicode = false;
     std::u16string localBasePathUnicode;
     std::string commonPathSuffix;

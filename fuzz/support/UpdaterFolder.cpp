@@ -10,10 +10,9 @@ namespace zevfuzz {
 
 namespace {
 
-const char kUserReg[] =
-    "REGEDIT4\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Fuzz\\Installed]\n"
-    "\"ExecuteProgram\"=\"C:\\\\Apps\\\\Installed\\\\tool.exe\"\n\n";
+const char kUserReg[] = "REGEDIT4\n\n"
+                        "[HKEY_CURRENT_USER\\Software\\Fuzz\\Installed]\n"
+                        "\"ExecuteProgram\"=\"C:\\\\Apps\\\\Installed\\\\tool.exe\"\n\n";
 
 std::string MakeUpdaterFolder()
 {
@@ -36,8 +35,14 @@ const std::string& UpdaterFolder()
     return folder;
 }
 
-void WriteScript(std::string_view script) { WriteFile(UpdaterFolder() + "/UPDATE", script); }
+void WriteScript(std::string_view script)
+{
+    WriteFile(UpdaterFolder() + "/UPDATE", script);
+}
 
-void ResetRegistry() { WriteFile(Prefix() + "/user.reg", kUserReg); }
+void ResetRegistry()
+{
+    WriteFile(Prefix() + "/user.reg", kUserReg);
+}
 
 }  // namespace zevfuzz

@@ -7,7 +7,8 @@ BEGIN_MESSAGE_MAP(CUpdaterApp, CWinApp)
     ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-CUpdaterApp::CUpdaterApp() : CWinApp(NULL) {}
+CUpdaterApp::CUpdaterApp() : CWinApp(NULL)
+{}
 
 CUpdaterApp::~CUpdaterApp() = default;
 

@@ -17,8 +17,8 @@ std::string Quoted(const CDbcsString& text)
 
 std::string ExplainTarget(const TargetEntry& target)
 {
-    return "target " + Quoted(target.m_name) + " key HKCU\\" + ShowText(target.m_regKey.GetBuffer()) +
-           " description " + Quoted(target.m_description);
+    return "target " + Quoted(target.m_name) + " key HKCU\\" + ShowText(target.m_regKey.GetBuffer()) + " description " +
+           Quoted(target.m_description);
 }
 
 std::string ExplainOperation(const UpdateOperation& op)

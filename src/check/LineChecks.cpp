@@ -15,9 +15,8 @@ namespace {
 
 const char* const kKeywords[] = {"REG", "RM", "CP", "MKDIR", "SHORTCUT"};
 // Words script authors reach for that the updater does not know.
-const char* const kAliases[][2] = {{"COPY", "CP"},  {"DEL", "RM"},          {"DELETE", "RM"},
-                                   {"ERASE", "RM"}, {"MD", "MKDIR"},        {"LINK", "SHORTCUT"},
-                                   {"LNK", "SHORTCUT"}, {"REGISTRY", "REG"}};
+const char* const kAliases[][2] = {{"COPY", "CP"},  {"DEL", "RM"},        {"DELETE", "RM"},    {"ERASE", "RM"},
+                                   {"MD", "MKDIR"}, {"LINK", "SHORTCUT"}, {"LNK", "SHORTCUT"}, {"REGISTRY", "REG"}};
 
 bool IsKeyword(const std::string& upper)
 {
@@ -104,17 +103,14 @@ int CScriptChecker::CheckLine(long long number, const CDbcsString& text)
                        ", the first byte of a double-byte character, without its second byte");
         else
             Report(number, Severity::kWarning, "invalid-cp932",
-                   std::string("byte ") + hex + " at column " + std::to_string(bad + 1) +
-                       " is not code page 932 text");
+                   std::string("byte ") + hex + " at column " + std::to_string(bad + 1) + " is not code page 932 text");
     }
     if (bytes.find('\r') != std::string::npos)
-        Report(number, Severity::kWarning, "lone-cr",
-               "a CR without LF after it stays in the text of the line");
+        Report(number, Severity::kWarning, "lone-cr", "a CR without LF after it stays in the text of the line");
 
     // Blank lines and comments are fine.
     size_t first = bytes.find_first_not_of(" \t");
-    if (first == std::string::npos || bytes[first] == ';' || bytes[first] == '#' ||
-        bytes.compare(first, 2, "//") == 0)
+    if (first == std::string::npos || bytes[first] == ';' || bytes[first] == '#' || bytes.compare(first, 2, "//") == 0)
         return -1;
 
     // The first word as the author meant it, ended by a space or a tab.
@@ -200,8 +196,8 @@ int CScriptChecker::CheckArguments(long long number, const CDbcsString& keyword,
     for (int k = read + 1; k <= slots; k++) {
         if (args[k - 1].GetLength() > 0) {
             Report(number, Severity::kWarning, "extra-argument",
-                   "argument " + std::to_string(k) + " " + Quote(args[k - 1]) + " is ignored: " + name +
-                       " reads " + std::to_string(read));
+                   "argument " + std::to_string(k) + " " + Quote(args[k - 1]) + " is ignored: " + name + " reads " +
+                       std::to_string(read));
             break;
         }
     }

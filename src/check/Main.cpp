@@ -27,27 +27,24 @@ const int kExitNoInput = 66;
 // Findings of one class shown at most; the rest are counted.
 const int kShownPerClass = 100;
 
-const char kUsage[] =
-    "usage: zevcheck [--strict] [--explain] [--install-dir DIR] [UPDATE | FOLDER]\n";
+const char kUsage[] = "usage: zevcheck [--strict] [--explain] [--install-dir DIR] [UPDATE | FOLDER]\n";
 
-const char kHelp[] =
-    "Checks an UPDATE script of zevupdate: every line the updater will ignore or\n"
-    "trip on, in the form compilers use (FILE:LINE: warning: MESSAGE [class]).\n"
-    "\n"
-    "  UPDATE | FOLDER      the script, or a folder holding one (default: ./UPDATE).\n"
-    "                       CP sources are looked up in the script's folder.\n"
-    "  --explain            also print the plan as the updater will read it\n"
-    "  --install-dir DIR    check path lengths against this install folder\n"
-    "                       (default: an assumed folder of 64 bytes)\n"
-    "  --strict             exit 1 when there are warnings\n"
-    "  --help, --version\n"
-    "\n"
-    "Exit status: 0 no errors (and no warnings with --strict), 1 warnings with\n"
-    "--strict, 2 errors (a run that would certainly fail), 64 usage,\n"
-    "66 no script to read (missing, a folder without UPDATE, not a plain file).\n";
+const char kHelp[] = "Checks an UPDATE script of zevupdate: every line the updater will ignore or\n"
+                     "trip on, in the form compilers use (FILE:LINE: warning: MESSAGE [class]).\n"
+                     "\n"
+                     "  UPDATE | FOLDER      the script, or a folder holding one (default: ./UPDATE).\n"
+                     "                       CP sources are looked up in the script's folder.\n"
+                     "  --explain            also print the plan as the updater will read it\n"
+                     "  --install-dir DIR    check path lengths against this install folder\n"
+                     "                       (default: an assumed folder of 64 bytes)\n"
+                     "  --strict             exit 1 when there are warnings\n"
+                     "  --help, --version\n"
+                     "\n"
+                     "Exit status: 0 no errors (and no warnings with --strict), 1 warnings with\n"
+                     "--strict, 2 errors (a run that would certainly fail), 64 usage,\n"
+                     "66 no script to read (missing, a folder without UPDATE, not a plain file).\n";
 
-class CPrinter : public CCheckReport
-{
+class CPrinter : public CCheckReport {
 public:
     explicit CPrinter(const std::string& name) : m_name(name) {}
 
@@ -66,8 +63,8 @@ public:
         std::string matches;
         if (line.m_matches >= 0)
             matches = " (" + std::to_string(line.m_matches) + (line.m_matches == 1 ? " file)" : " files)");
-        printf("%s:%lld: %s%s%s\n", m_name.c_str(), line.m_line, line.m_isTarget ? "" : "  ",
-               line.m_text.c_str(), matches.c_str());
+        printf("%s:%lld: %s%s%s\n", m_name.c_str(), line.m_line, line.m_isTarget ? "" : "  ", line.m_text.c_str(),
+               matches.c_str());
     }
 
     void PrintHidden() const

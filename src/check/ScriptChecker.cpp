@@ -5,10 +5,8 @@
 #include "plan/ScriptCommand.h"
 #include "plan/ScriptLineReader.h"
 
-CScriptChecker::CScriptChecker(const CheckOptions& options, CCheckReport& report)
-    : m_options(options), m_report(report)
-{
-}
+CScriptChecker::CScriptChecker(const CheckOptions& options, CCheckReport& report) : m_options(options), m_report(report)
+{}
 
 bool CScriptChecker::Run()
 {
@@ -61,7 +59,7 @@ void CScriptChecker::ScanBytes(FILE* file)
     long long lfs = 0;
     long long loneCrs = 0;
     bool pendingCr = false;
-    bool ended = false;         // a 0x1A was seen: the updater reads no further
+    bool ended = false;  // a 0x1A was seen: the updater reads no further
     long long endLine = 0;
     long long afterEnd = 0;
     // UTF-8: still valid, continuation bytes owed, and where text first needed it.

@@ -18,16 +18,14 @@ constexpr int kAssumedProgramsDirBytes = 90;
 // The longest path Windows takes: MAX_PATH (260) less the terminator.
 constexpr int kLongestPath = 259;
 
-struct CheckOptions
-{
+struct CheckOptions {
     std::string m_scriptPath;  // the UPDATE file, as a Windows path (code page 932)
     std::string m_updaterDir;  // its folder, with the trailing backslash: CP sources
     int m_installDirBytes = kAssumedInstallDirBytes;
     bool m_installDirGiven = false;  // the length is a real folder's, not assumed
 };
 
-struct CheckSummary
-{
+struct CheckSummary {
     long long m_lines = 0;
     long long m_targets = 0;
     long long m_operations[4] = {0, 0, 0, 0};  // by OP_ kind
@@ -35,8 +33,7 @@ struct CheckSummary
     long long m_warnings = 0;
 };
 
-class CScriptChecker
-{
+class CScriptChecker {
 public:
     CScriptChecker(const CheckOptions& options, CCheckReport& report);
 
@@ -64,7 +61,7 @@ private:
     CheckSummary m_summary;
     // The target the next operation goes to, without its operations: the
     // plan is followed line by line so memory stays bounded.
-    bool m_crOnly = false;     // no LF, but CRs between lines
+    bool m_crOnly = false;  // no LF, but CRs between lines
     bool m_looksUtf8 = false;
     bool m_haveTarget = false;
     TargetEntry m_target;

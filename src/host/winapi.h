@@ -4,16 +4,16 @@
 #pragma once
 
 #ifdef _WIN32
-#  ifndef NOMINMAX
-#    define NOMINMAX
-#  endif
-#  include <windows.h>
-#  include <objbase.h>
-#  include <shellapi.h>
-#  include <shlobj.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
 #else
-#  include "posix/Win32Types.h"
-#  include "posix/Win32Api.h"
+#include "posix/Win32Types.h"
+#include "posix/Win32Api.h"
 #endif
 
 #include <cstdio>
@@ -23,7 +23,10 @@
 // ends the file). On Windows that is fopen itself; the Linux host supplies
 // the same behaviour over its drive mapping.
 #ifdef _WIN32
-inline FILE* HostFopen(const char* path, const char* mode) { return fopen(path, mode); }
+inline FILE* HostFopen(const char* path, const char* mode)
+{
+    return fopen(path, mode);
+}
 #else
 FILE* HostFopen(const char* path, const char* mode);
 #endif
@@ -32,7 +35,8 @@ FILE* HostFopen(const char* path, const char* mode);
 // Linux host has no resources, so the application names the icon ids that
 // LoadIconA is to know before it loads them.
 #ifdef _WIN32
-inline void HostRegisterIcon(int) {}
+inline void HostRegisterIcon(int)
+{}
 #else
 void HostRegisterIcon(int id);
 #endif

@@ -11,8 +11,7 @@
 #include <cstdint>
 
 template <class E>
-class CSafeList
-{
+class CSafeList {
 public:
     CSafeList() : m_count(0), m_head(nullptr), m_default(), m_tail(nullptr), m_cursor(nullptr), m_cursorIndex(0) {}
 
@@ -56,8 +55,7 @@ public:
     int GetCount() const { return m_count; }
 
 private:
-    struct CSafeListNode
-    {
+    struct CSafeListNode {
         E* m_element;
         CSafeListNode* m_next;
     };
@@ -92,7 +90,7 @@ private:
     int32_t m_count;
     CSafeListNode* m_head;
     E m_default;
-    CSafeListNode* m_tail;                // the last node; null while empty
+    CSafeListNode* m_tail;                  // the last node; null while empty
     mutable const CSafeListNode* m_cursor;  // the node of the last lookup, or null
-    mutable int32_t m_cursorIndex;         // its index
+    mutable int32_t m_cursorIndex;          // its index
 };

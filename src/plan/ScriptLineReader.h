@@ -11,12 +11,11 @@
 // terminator. Longer lines are ignored, not cut into several commands.
 constexpr int kScriptPieceBytes = 1023;
 
-struct ScriptLine
-{
-    CDbcsString m_text;       // the line without its LF; empty when ignored
-    long long m_bytes = 0;    // the line's length in bytes, LF excluded
-    bool m_hasNul = false;    // a NUL byte somewhere in the line
-    bool m_tooLong = false;   // more than kScriptPieceBytes bytes
+struct ScriptLine {
+    CDbcsString m_text;         // the line without its LF; empty when ignored
+    long long m_bytes = 0;      // the line's length in bytes, LF excluded
+    bool m_hasNul = false;      // a NUL byte somewhere in the line
+    bool m_tooLong = false;     // more than kScriptPieceBytes bytes
     bool m_endsWithLf = false;  // false only for a last line without line end
 
     // A line that holds a NUL or does not fit the buffer is never run: read

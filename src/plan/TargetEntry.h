@@ -6,8 +6,7 @@
 #include "plan/UpdateOperation.h"
 #include "text/DbcsString.h"
 
-struct TargetEntry
-{
+struct TargetEntry {
     CDbcsString m_name;         // shown in the listing and the run log
     CDbcsString m_regKey;       // subkey under HKEY_CURRENT_USER
     CDbcsString m_description;  // pieces separated by ","

@@ -14,8 +14,7 @@ constexpr int32_t OP_MKDIR = 1;
 constexpr int32_t OP_CP = 2;
 constexpr int32_t OP_SHORTCUT = 3;
 
-struct UpdateOperation
-{
+struct UpdateOperation {
     int32_t m_kind = OP_NONE;
     // Argument k of the script line sits in m_args[k - 1]; unused slots are
     // empty. The fourth slot is never filled.

@@ -163,6 +163,5 @@ bool CUpdaterDlg::LastRunFailed() const
 {
     int markerLength = CDbcsString(kFailureMarker).GetLength();
     int logLength = m_log.GetLength();
-    return logLength >= markerLength &&
-           CDbcsString(m_log.GetBuffer() + logLength - markerLength) == kFailureMarker;
+    return logLength >= markerLength && CDbcsString(m_log.GetBuffer() + logLength - markerLength) == kFailureMarker;
 }

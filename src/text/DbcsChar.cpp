@@ -1,6 +1,7 @@
 #include "text/DbcsChar.h"
 
-CDbcsChar::CDbcsChar(int code) : m_code(static_cast<uint16_t>(code)) {}
+CDbcsChar::CDbcsChar(int code) : m_code(static_cast<uint16_t>(code))
+{}
 
 CDbcsChar::CDbcsChar(const char* bytes) : m_code(0)
 {
@@ -11,7 +12,8 @@ CDbcsChar::CDbcsChar(const char* bytes) : m_code(0)
         m_code = p[0];
 }
 
-CDbcsChar::CDbcsChar(const CDbcsChar& other) : m_code(other.m_code) {}
+CDbcsChar::CDbcsChar(const CDbcsChar& other) : m_code(other.m_code)
+{}
 
 CDbcsChar& CDbcsChar::operator=(const CDbcsChar& other)
 {

@@ -27,8 +27,7 @@ inline int DbcsCharSize(const char* text)
     return 1;
 }
 
-class CDbcsChar
-{
+class CDbcsChar {
 public:
     // Keeps the low 16 bits of code.
     explicit CDbcsChar(int code);

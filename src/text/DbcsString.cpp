@@ -129,7 +129,8 @@ void CDbcsString::Append(const char* text, int length)
         throw std::bad_alloc();
     if (needed > m_capacity) {
         // Doubling keeps a run of appends linear in the final length.
-        int64_t capacity = std::max<int64_t>(needed, std::min<int64_t>(2 * static_cast<int64_t>(m_capacity), INT32_MAX));
+        int64_t capacity =
+            std::max<int64_t>(needed, std::min<int64_t>(2 * static_cast<int64_t>(m_capacity), INT32_MAX));
         char* block = new char[capacity];
         std::memcpy(block, m_buffer, m_size);
         // text may lie in the old block (appending to itself): copy it

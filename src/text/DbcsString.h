@@ -14,8 +14,7 @@
 
 #include "text/DbcsChar.h"
 
-class CDbcsString
-{
+class CDbcsString {
 public:
     CDbcsString();
     CDbcsString(const char* text);

@@ -35,8 +35,7 @@ public:
     bool MakeDirectory(TargetEntry& target, UpdateOperation& operation);
     bool CopyFiles(TargetEntry& target, UpdateOperation& operation);
     bool MakeShortcut(TargetEntry& target, UpdateOperation& operation);
-    bool CreateShellLink(const char* targetPath, const char* arguments, const char* linkPath,
-                         const char* description);
+    bool CreateShellLink(const char* targetPath, const char* arguments, const char* linkPath, const char* description);
 
     // The README button (ui/ReadmeButton.cpp).
     void OnReadme();

@@ -11,8 +11,7 @@
 
 namespace zevtest {
 
-class CRecorder : public CCheckReport
-{
+class CRecorder : public CCheckReport {
 public:
     void OnFinding(const Finding& finding) override { m_findings.push_back(finding); }
     void OnPlanLine(const PlanLine& line) override { m_plan.push_back(line); }

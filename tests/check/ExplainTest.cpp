@@ -43,8 +43,8 @@ TEST_F(ExplainPlan, BundledSampleChecksCleanAndMatchesTheUpdater)
 {
     const std::string sample = std::string(ZEV_SOURCE_DIR) + "/samples/phototools";
     MakeDirs(UpdaterDir());
-    std::filesystem::copy(sample, UpdaterDir(), std::filesystem::copy_options::recursive |
-                                                    std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(sample, UpdaterDir(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     zevtest::CRecorder report = Check();
 
     for (const Finding& f : report.m_findings)

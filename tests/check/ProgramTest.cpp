@@ -75,7 +75,8 @@ protected:
         if (end == std::string::npos)
             return "";
         size_t start = text.rfind('\n', end);
-        return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+        return text.substr(start == std::string::npos ? 0 : start + 1,
+                           end - (start == std::string::npos ? 0 : start + 1) + 1);
     }
 };
 
@@ -86,12 +87,15 @@ TEST_F(Program, FindingsInCompilerFormAndUtf8)
                                     "SHORTCUT app.exe \"\" \"アプリ: 新\"\r\n"));
     Outcome o = Run({dir + "/UPDATE"});
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.out, dir + "/UPDATE:2: warning: unknown keyword \"CPY\": the updater ignores the line "
-                           "(did you mean CP?) [unknown-keyword]\n" +
-                         dir + "/UPDATE:3: error: the shortcut name \"アプリ: 新\" holds ':', which Windows refuses "
-                               "in file names: the run fails here [shortcut-name]\n" +
-                         dir + "/UPDATE: 3 lines, 1 targets, 1 operations (RM 0, MKDIR 0, CP 0, SHORTCUT 1); "
-                               "1 errors, 1 warnings\n");
+    EXPECT_EQ(o.out, dir +
+                         "/UPDATE:2: warning: unknown keyword \"CPY\": the updater ignores the line "
+                         "(did you mean CP?) [unknown-keyword]\n" +
+                         dir +
+                         "/UPDATE:3: error: the shortcut name \"アプリ: 新\" holds ':', which Windows refuses "
+                         "in file names: the run fails here [shortcut-name]\n" +
+                         dir +
+                         "/UPDATE: 3 lines, 1 targets, 1 operations (RM 0, MKDIR 0, CP 0, SHORTCUT 1); "
+                         "1 errors, 1 warnings\n");
     EXPECT_EQ(o.err, "");
 }
 
@@ -197,16 +201,16 @@ TEST_F(Program, BigFileInBoundedMemory)
         for (int n = 0; n < blocks; n++)
             f << line << line << longLine << "\r\n";
     };
-    write(dir + "/small", 16);   // 1 MB
-    write(dir + "/big", 512);    // 32 MB
+    write(dir + "/small", 16);  // 1 MB
+    write(dir + "/big", 512);   // 32 MB
     Outcome small = Run({dir + "/small"});
     Outcome big = Run({dir + "/big"});
     EXPECT_EQ(small.status, 0) << small.err;
     EXPECT_EQ(big.status, 0) << big.err;
     EXPECT_NE(LastLine(big.out).find(" 1 targets, 1024 operations"), std::string::npos) << LastLine(big.out);
     EXPECT_NE(big.out.find("412 more findings of class line-too-long not shown"), std::string::npos);
-    EXPECT_LT(big.maxRssKb - small.maxRssKb, 8 * 1024) << "small " << small.maxRssKb << " KB, big " << big.maxRssKb
-                                                        << " KB";
+    EXPECT_LT(big.maxRssKb - small.maxRssKb, 8 * 1024)
+        << "small " << small.maxRssKb << " KB, big " << big.maxRssKb << " KB";
 }
 
 }  // namespace

@@ -19,29 +19,39 @@ namespace {
 constexpr DWORD kErrorNoUnicodeTranslation = 1113;
 using Wide = std::basic_string<WCHAR>;
 
-Wide W(std::initializer_list<unsigned> units) {
+Wide W(std::initializer_list<unsigned> units)
+{
     Wide w;
-    for (unsigned u : units) w.push_back(static_cast<WCHAR>(u));
+    for (unsigned u : units)
+        w.push_back(static_cast<WCHAR>(u));
     return w;
 }
 
-std::vector<unsigned> Units(const Wide& w) { return std::vector<unsigned>(w.begin(), w.end()); }
+std::vector<unsigned> Units(const Wide& w)
+{
+    return std::vector<unsigned>(w.begin(), w.end());
+}
 
 // Converts all of `bytes` (no NUL), or returns the error in *error.
-Wide ToWide(UINT codePage, DWORD flags, const std::string& bytes, DWORD* error = nullptr) {
+Wide ToWide(UINT codePage, DWORD flags, const std::string& bytes, DWORD* error = nullptr)
+{
     int n = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (error) *error = n == 0 ? GetLastError() : 0;
-    if (n == 0) return Wide();
+    if (error)
+        *error = n == 0 ? GetLastError() : 0;
+    if (n == 0)
+        return Wide();
     Wide out(static_cast<size_t>(n), 0);
     int m = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
     EXPECT_EQ(m, n) << "the size asked for and the size written differ";
     return out;
 }
 
-std::string ToBytes(UINT codePage, const Wide& wide, const char* defaultChar = nullptr, BOOL* usedDefault = nullptr) {
+std::string ToBytes(UINT codePage, const Wide& wide, const char* defaultChar = nullptr, BOOL* usedDefault = nullptr)
+{
     int n = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, defaultChar,
                                 usedDefault);
-    if (n == 0) return std::string();
+    if (n == 0)
+        return std::string();
     std::string out(static_cast<size_t>(n), '\0');
     int m = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, defaultChar,
                                 usedDefault);
@@ -57,7 +67,8 @@ struct MapCase {
     Wide wide;
 };
 
-TEST(CodePage932, MapsBothWays) {
+TEST(CodePage932, MapsBothWays)
+{
     const MapCase cases[] = {
         {"ASCII and hiragana", "A\x82\xa0", W({0x41, 0x3042})},
         {"half-width katakana", "\xb1\xdf", W({0xFF71, 0xFF9F})},
@@ -81,7 +92,8 @@ TEST(CodePage932, MapsBothWays) {
 // MB_ERR_INVALID_CHARS: "Fail if an invalid input character is encountered"
 // (ERROR_NO_UNICODE_TRANSLATION). Without it, a double-byte code that code
 // page 932 leaves unassigned becomes its default Unicode character, U+30FB.
-TEST(CodePage932, InvalidSequences) {
+TEST(CodePage932, InvalidSequences)
+{
     DWORD error = 0;
     for (const std::string& bad : {std::string("a\x82"), std::string("\x85\x40"), std::string("\xeb\x40")}) {
         SCOPED_TRACE(testing::PrintToString(bad));
@@ -95,7 +107,8 @@ TEST(CodePage932, InvalidSequences) {
 
 // lpUsedDefaultChar: set when a character had no form in the code page and
 // the default character (the code page's own, or lpDefaultChar) took its place.
-TEST(CodePage932, UnmappableCharactersBecomeTheDefault) {
+TEST(CodePage932, UnmappableCharactersBecomeTheDefault)
+{
     BOOL used = FALSE;
     EXPECT_EQ(ToBytes(932, W({0x3042}), nullptr, &used), "\x82\xa0");
     EXPECT_FALSE(used);
@@ -107,7 +120,8 @@ TEST(CodePage932, UnmappableCharactersBecomeTheDefault) {
     EXPECT_TRUE(used);
 }
 
-TEST(CodePage932, LengthsAndShortBuffers) {
+TEST(CodePage932, LengthsAndShortBuffers)
+{
     const char text[] = "\x82\xa0\x82\xa2";  // two characters and the NUL
     // -1: the NUL is converted and counted.
     EXPECT_EQ(MultiByteToWideChar(932, 0, text, -1, nullptr, 0), 3);
@@ -134,10 +148,12 @@ TEST(CodePage932, LengthsAndShortBuffers) {
 // input is ERROR_INVALID_PARAMETER; for UTF-8 "dwFlags must be set to either
 // 0 or MB_ERR_INVALID_CHARS. Otherwise, the function fails with
 // ERROR_INVALID_FLAGS."
-TEST(CodePages, ExplicitLengthsAndRefusedArguments) {
+TEST(CodePages, ExplicitLengthsAndRefusedArguments)
+{
     const char text[] = "a\x82\xa0";
     WCHAR wide[8];
-    for (WCHAR& w : wide) w = u'#';
+    for (WCHAR& w : wide)
+        w = u'#';
     EXPECT_DOCUMENTED(MultiByteToWideChar(932, 0, text, 3, wide, 8), 2);
     EXPECT_DOCUMENTED(static_cast<unsigned>(wide[1]), 0x3042u);
     EXPECT_DOCUMENTED(static_cast<unsigned>(wide[2]), static_cast<unsigned>(u'#'));
@@ -168,7 +184,8 @@ TEST(CodePages, ExplicitLengthsAndRefusedArguments) {
 // code points if the application does not set this flag, but instead
 // replaces illegal sequences with U+FFFD". lpDefaultChar and
 // lpUsedDefaultChar must be NULL for CP_UTF8 (ERROR_INVALID_PARAMETER).
-TEST(CodePageUtf8, ConvertsAndReportsInvalidBytes) {
+TEST(CodePageUtf8, ConvertsAndReportsInvalidBytes)
+{
     EXPECT_EQ(Units(ToWide(CP_UTF8, 0, "\xe3\x81\x82z")), Units(W({0x3042, 'z'})));
     EXPECT_EQ(Units(ToWide(CP_UTF8, 0, "a\xffz")), Units(W({'a', 0xFFFD, 'z'})));
     DWORD error = 0;

@@ -18,7 +18,8 @@ const GUID kOtherClass = {0x5a1d0f3e, 0x7c42, 0x4b19, {0x9e, 0x0d, 0x31, 0x6a, 0
 // COM counts initialisation per thread; a fresh thread starts uninitialised
 // whatever earlier cases did on the main one.
 template <typename F>
-void OnFreshThread(F f) {
+void OnFreshThread(F f)
+{
     std::thread t(f);
     t.join();
 }
@@ -27,7 +28,8 @@ void OnFreshThread(F f) {
 // initialised; "each successful call ... must be balanced by a
 // corresponding call to CoUninitialize". Without it, CoCreateInstance fails
 // with CO_E_NOTINITIALIZED and sets *ppv to NULL.
-TEST(Com, InitialisationIsCountedPerThread) {
+TEST(Com, InitialisationIsCountedPerThread)
+{
     OnFreshThread([] {
         void* object = reinterpret_cast<void*>(1);
         EXPECT_DOCUMENTED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, &object),
@@ -40,7 +42,8 @@ TEST(Com, InitialisationIsCountedPerThread) {
         // One initialisation is still outstanding.
         HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, &object);
         EXPECT_DOCUMENTED(hr, S_OK);
-        if (SUCCEEDED(hr)) static_cast<IShellLinkA*>(object)->Release();
+        if (SUCCEEDED(hr))
+            static_cast<IShellLinkA*>(object)->Release();
         CoUninitialize();
         EXPECT_DOCUMENTED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, &object),
                           CO_E_NOTINITIALIZED);
@@ -60,7 +63,8 @@ protected:
 // context asked for, CLASS_E_NOAGGREGATION when the class cannot be
 // aggregated, E_NOINTERFACE when it has not the interface; *ppv is NULL
 // whenever it fails. A new object holds one reference.
-TEST_F(LinkObject, CreateInstanceGivesTheInterfaceOrTheError) {
+TEST_F(LinkObject, CreateInstanceGivesTheInterfaceOrTheError)
+{
     struct Outer : IUnknown {
         HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
         ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
@@ -78,7 +82,8 @@ TEST_F(LinkObject, CreateInstanceGivesTheInterfaceOrTheError) {
         {"IPersistFile", &CLSID_ShellLink, false, CLSCTX_INPROC_SERVER, &IID_IPersistFile, S_OK},
         {"IUnknown", &CLSID_ShellLink, false, CLSCTX_INPROC_SERVER, &IID_IUnknown, S_OK},
         {"an unregistered class", &kOtherClass, false, CLSCTX_INPROC_SERVER, &IID_IUnknown, REGDB_E_CLASSNOTREG},
-        {"a local server", &CLSID_ShellLink, false, 0x4 /* CLSCTX_LOCAL_SERVER */, &IID_IShellLinkA, REGDB_E_CLASSNOTREG},
+        {"a local server", &CLSID_ShellLink, false, 0x4 /* CLSCTX_LOCAL_SERVER */, &IID_IShellLinkA,
+         REGDB_E_CLASSNOTREG},
         {"aggregated", &CLSID_ShellLink, true, CLSCTX_INPROC_SERVER, &IID_IUnknown, CLASS_E_NOAGGREGATION},
         {"an interface it lacks", &CLSID_ShellLink, false, CLSCTX_INPROC_SERVER, &kOtherClass, E_NOINTERFACE},
     };
@@ -100,7 +105,8 @@ TEST_F(LinkObject, CreateInstanceGivesTheInterfaceOrTheError) {
 // pointer whichever interface it is asked from (COM identity), and a missing
 // interface is E_NOINTERFACE with a NULL pointer. GetClassID names
 // CLSID_ShellLink.
-TEST_F(LinkObject, InterfacesReachEachOther) {
+TEST_F(LinkObject, InterfacesReachEachOther)
+{
     IShellLinkA* link = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                reinterpret_cast<void**>(&link)),

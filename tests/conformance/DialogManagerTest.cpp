@@ -38,17 +38,31 @@ const ControlTemplate kControls[] = {
     {IDCANCEL, "button", "Cancel", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 136, 30, 40, 14},
 };
 
-const DialogTemplate kDialog = {
-    4711, false, "Conformance", static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME), 0,
-    10, 10, 190, 60, 0, nullptr, 0, 0, 0, kControls,
-    static_cast<int>(sizeof kControls / sizeof kControls[0])};
+const DialogTemplate kDialog = {4711,
+                                false,
+                                "Conformance",
+                                static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME),
+                                0,
+                                10,
+                                10,
+                                190,
+                                60,
+                                0,
+                                nullptr,
+                                0,
+                                0,
+                                0,
+                                kControls,
+                                static_cast<int>(sizeof kControls / sizeof kControls[0])};
 
 // The clicks the dialog procedure received, in order (the edit control's
 // focus notifications come as WM_COMMAND too, with their own codes).
 std::vector<int> g_commands;
 
-INT_PTR CALLBACK RecordingProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
-    if (msg == WM_INITDIALOG) return TRUE;
+INT_PTR CALLBACK RecordingProc(HWND, UINT msg, WPARAM wParam, LPARAM)
+{
+    if (msg == WM_INITDIALOG)
+        return TRUE;
     if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         g_commands.push_back(LOWORD(wParam));
         return TRUE;
@@ -56,34 +70,41 @@ INT_PTR CALLBACK RecordingProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
-void SetShift(bool down) {
+void SetShift(bool down)
+{
     BYTE keys[256] = {};
-    if (down) keys[VK_SHIFT] = 0x80;
+    if (down)
+        keys[VK_SHIFT] = 0x80;
     ASSERT_TRUE(SetKeyboardState(keys));
 }
 
 class DialogManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         g_commands.clear();
         dlg_ = CreateDialogFromTemplate(kDialog, RecordingProc, 0);
         ASSERT_NE(dlg_, nullptr) << "error " << GetLastError();
         Pump();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetShift(false);
-        if (dlg_) DestroyWindow(dlg_);
+        if (dlg_)
+            DestroyWindow(dlg_);
         Pump();
     }
 
     HWND Item(int id) const { return GetDlgItem(dlg_, id); }
-    int FocusId() const {
+    int FocusId() const
+    {
         HWND focus = GetFocus();
         return focus ? GetDlgCtrlID(focus) : 0;
     }
 
     // Handles whatever is queued the way a modeless dialog's loop does.
-    void Pump() {
+    void Pump()
+    {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
@@ -98,7 +119,8 @@ protected:
     }
 
     // A key pressed on the control with the focus, through the dialog manager.
-    void PressKey(UINT vk, bool shift = false) {
+    void PressKey(UINT vk, bool shift = false)
+    {
         SetShift(shift);
         MSG msg{};
         msg.hwnd = GetFocus() ? GetFocus() : dlg_;
@@ -113,18 +135,17 @@ protected:
     HWND dlg_ = nullptr;
 };
 
-TEST_F(DialogManagerTest, ItemTextIsTruncatedAndAlwaysEndsInNul) {
+TEST_F(DialogManagerTest, ItemTextIsTruncatedAndAlwaysEndsInNul)
+{
     ASSERT_TRUE(SetDlgItemTextA(dlg_, kEdit, "Hello, world"));
     struct Case {
         int cchMax;
         UINT returned;
         const char* text;
     } const cases[] = {
-        {64, 12, "Hello, world"},
-        {13, 12, "Hello, world"},  // just room for the NUL
-        {12, 11, "Hello, worl"},   // one short: the last character goes
-        {6, 5, "Hello"},
-        {1, 0, ""},
+        {64, 12, "Hello, world"}, {13, 12, "Hello, world"},  // just room for the NUL
+        {12, 11, "Hello, worl"},                             // one short: the last character goes
+        {6, 5, "Hello"},          {1, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cchMax);
@@ -137,7 +158,8 @@ TEST_F(DialogManagerTest, ItemTextIsTruncatedAndAlwaysEndsInNul) {
     }
 }
 
-TEST_F(DialogManagerTest, ItemTextOfAMissingControlFails) {
+TEST_F(DialogManagerTest, ItemTextOfAMissingControlFails)
+{
     EXPECT_DOCUMENTED(SetDlgItemTextA(dlg_, 999, "x"), FALSE);
     ASSERT_TRUE(SetDlgItemTextA(dlg_, kLabel, "Vorname:"));
     char buffer[32];
@@ -145,7 +167,8 @@ TEST_F(DialogManagerTest, ItemTextOfAMissingControlFails) {
     EXPECT_DOCUMENTED(std::string(buffer), std::string("Vorname:"));
 }
 
-TEST_F(DialogManagerTest, EnableWindowReturnsWhetherItWasDisabled) {
+TEST_F(DialogManagerTest, EnableWindowReturnsWhetherItWasDisabled)
+{
     HWND skip = Item(kSkip);
     struct Step {
         BOOL enable;
@@ -164,7 +187,8 @@ TEST_F(DialogManagerTest, EnableWindowReturnsWhetherItWasDisabled) {
     }
 }
 
-TEST_F(DialogManagerTest, SetFocusReturnsThePreviousFocus) {
+TEST_F(DialogManagerTest, SetFocusReturnsThePreviousFocus)
+{
     SetFocus(Item(IDCANCEL));
     ASSERT_EQ(GetFocus(), Item(IDCANCEL));
     EXPECT_DOCUMENTED(SetFocus(Item(kEdit)), Item(IDCANCEL));
@@ -175,19 +199,17 @@ TEST_F(DialogManagerTest, SetFocusReturnsThePreviousFocus) {
     EXPECT_DOCUMENTED(GetFocus(), Item(kEdit));
 }
 
-TEST_F(DialogManagerTest, TabAndShiftTabFollowTheTabStops) {
+TEST_F(DialogManagerTest, TabAndShiftTabFollowTheTabStops)
+{
     struct Case {
         int from;
         bool shift;
         int to;
     } const cases[] = {
-        {kEdit, false, kSkip},
-        {kSkip, false, IDOK},
-        {IDOK, false, IDCANCEL},   // the hidden button is passed over
-        {IDCANCEL, false, kEdit},  // round to the first
-        {kEdit, true, IDCANCEL},   // and back round to the last
-        {IDCANCEL, true, IDOK},
-        {IDOK, true, kSkip},
+        {kEdit, false, kSkip},    {kSkip, false, IDOK}, {IDOK, false, IDCANCEL},  // the hidden button is passed over
+        {IDCANCEL, false, kEdit},                                                 // round to the first
+        {kEdit, true, IDCANCEL},                                                  // and back round to the last
+        {IDCANCEL, true, IDOK},   {IDOK, true, kSkip},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + (c.shift ? " shift-tab" : " tab"));
@@ -199,7 +221,8 @@ TEST_F(DialogManagerTest, TabAndShiftTabFollowTheTabStops) {
     EXPECT_TRUE(g_commands.empty());
 }
 
-TEST_F(DialogManagerTest, TabPassesOverADisabledControl) {
+TEST_F(DialogManagerTest, TabPassesOverADisabledControl)
+{
     EnableWindow(Item(kSkip), FALSE);
     SetFocus(Item(kEdit));
     PressKey(VK_TAB);
@@ -208,7 +231,8 @@ TEST_F(DialogManagerTest, TabPassesOverADisabledControl) {
     EXPECT_DOCUMENTED(FocusId(), kEdit);
 }
 
-TEST_F(DialogManagerTest, EnterSendsTheDefaultButtonAndEscCancel) {
+TEST_F(DialogManagerTest, EnterSendsTheDefaultButtonAndEscCancel)
+{
     SetFocus(Item(kEdit));
     PressKey(VK_RETURN);
     EXPECT_DOCUMENTED(g_commands, std::vector<int>{IDOK});
@@ -220,7 +244,8 @@ TEST_F(DialogManagerTest, EnterSendsTheDefaultButtonAndEscCancel) {
 
 // DM_SETDEFID "changes the identifier of the default push button"; Enter
 // then sends that identifier (DM_GETDEFID reports it with DC_HASDEFID).
-TEST_F(DialogManagerTest, EnterFollowsANewDefaultId) {
+TEST_F(DialogManagerTest, EnterFollowsANewDefaultId)
+{
     SendMessageA(dlg_, DM_SETDEFID, kSkip, 0);
     LRESULT defId = SendMessageA(dlg_, DM_GETDEFID, 0, 0);
     EXPECT_DOCUMENTED(static_cast<int>(LOWORD(defId)), kSkip);
@@ -232,7 +257,8 @@ TEST_F(DialogManagerTest, EnterFollowsANewDefaultId) {
 
 // A push button that the dialog manager gives the focus becomes the
 // default while it has it.
-TEST_F(DialogManagerTest, EnterOnAPushButtonChoosesThatButton) {
+TEST_F(DialogManagerTest, EnterOnAPushButtonChoosesThatButton)
+{
     SetFocus(Item(kEdit));
     PressKey(VK_TAB);
     ASSERT_EQ(FocusId(), kSkip);
@@ -245,7 +271,8 @@ TEST_F(DialogManagerTest, EnterOnAPushButtonChoosesThatButton) {
 // first control that is visible, enabled and has WS_TABSTOP. A disabled
 // window, or one inside a minimised window, takes no focus (SetFocus returns
 // NULL); disabling the window with the focus leaves the focus with none.
-TEST_F(DialogManagerTest, FocusGoesOnlyWhereInputCan) {
+TEST_F(DialogManagerTest, FocusGoesOnlyWhereInputCan)
+{
     HWND edit = Item(kEdit), ok = Item(IDOK), cancel = Item(IDCANCEL);
     EXPECT_DOCUMENTED(GetFocus(), edit);
 
@@ -273,7 +300,8 @@ TEST_F(DialogManagerTest, FocusGoesOnlyWhereInputCan) {
 // Posted messages come in order before the quit request, which PeekMessageA
 // with PM_NOREMOVE leaves in place and GetMessageA takes, returning FALSE
 // with the exit code in wParam.
-TEST_F(DialogManagerTest, QuitComesOnlyWhenNothingElseIsQueued) {
+TEST_F(DialogManagerTest, QuitComesOnlyWhenNothingElseIsQueued)
+{
     PostQuitMessage(3);
     ASSERT_TRUE(PostMessageA(dlg_, WM_USER + 1, 0, 0));
     ASSERT_TRUE(PostMessageA(nullptr, WM_USER + 2, 0, 0));
@@ -294,7 +322,8 @@ TEST_F(DialogManagerTest, QuitComesOnlyWhenNothingElseIsQueued) {
 
 // A window filter takes the messages of that window and of its children; a
 // range filter takes the messages in the range, from any window.
-TEST_F(DialogManagerTest, FiltersSelectByWindowAndRange) {
+TEST_F(DialogManagerTest, FiltersSelectByWindowAndRange)
+{
     HWND ok = Item(IDOK);
     ASSERT_TRUE(PostMessageA(nullptr, WM_USER + 1, 0, 0));
     ASSERT_TRUE(PostMessageA(ok, WM_USER + 2, 0, 0));
@@ -310,7 +339,8 @@ TEST_F(DialogManagerTest, FiltersSelectByWindowAndRange) {
     EXPECT_DOCUMENTED(msg.message, static_cast<UINT>(WM_USER + 1));
 }
 
-TEST_F(DialogManagerTest, QuitIsTakenWhateverTheFilter) {
+TEST_F(DialogManagerTest, QuitIsTakenWhateverTheFilter)
+{
     // "PeekMessage always retrieves WM_QUIT messages, no matter which values
     // you specify for wMsgFilterMin and wMsgFilterMax."
     PostQuitMessage(42);

@@ -12,7 +12,8 @@ namespace {
 class FileHandles : public ScratchFolderTest {
 protected:
     HANDLE Open(const std::string& name, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING,
-                DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
+                DWORD attributes = FILE_ATTRIBUTE_NORMAL)
+    {
         return CreateFileA(Path(name).c_str(), access, share, nullptr, disposition, attributes, nullptr);
     }
 };
@@ -21,19 +22,17 @@ protected:
 // mode of the first and must itself share the first one's access. DELETE
 // access needs FILE_SHARE_DELETE of the first; an open with no data access
 // (dwDesiredAccess 0, to query metadata) takes no part in sharing.
-TEST_F(FileHandles, ShareModesAlsoCoverDeleteAndNoAccess) {
+TEST_F(FileHandles, ShareModesAlsoCoverDeleteAndNoAccess)
+{
     const DWORD R = GENERIC_READ, W = GENERIC_WRITE;
     const DWORD SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE, SD = FILE_SHARE_DELETE;
     struct Case {
         DWORD firstAccess, firstShare, secondAccess, secondShare;
         bool opens;
     } const cases[] = {
-        {W, SR, R, SR, false},  // the readme check while a writer holds the file
-        {R, SR | SW, W, SR | SW, true},
-        {R, SR | SW, W, SW, false},  // the writer must share reading with the reader
-        {0, 0, R | W, 0, true},
-        {R, SR, DELETE, SR | SW | SD, false},
-        {R, SR | SD, DELETE, SR | SW | SD, true},
+        {W, SR, R, SR, false},                                       // the readme check while a writer holds the file
+        {R, SR | SW, W, SR | SW, true}, {R, SR | SW, W, SW, false},  // the writer must share reading with the reader
+        {0, 0, R | W, 0, true},         {R, SR, DELETE, SR | SW | SD, false}, {R, SR | SD, DELETE, SR | SW | SD, true},
     };
     MakeFile("shared.txt", "data");
     for (const Case& c : cases) {
@@ -48,13 +47,15 @@ TEST_F(FileHandles, ShareModesAlsoCoverDeleteAndNoAccess) {
         DWORD error = GetLastError();
         HandleCloser closeSecond(second);
         EXPECT_DOCUMENTED(second != INVALID_HANDLE_VALUE, c.opens);
-        if (!c.opens) EXPECT_DOCUMENTED(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        if (!c.opens)
+            EXPECT_DOCUMENTED(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     }
 }
 
 // "To open a directory using CreateFile, specify the
 // FILE_FLAG_BACKUP_SEMANTICS flag": without it, a folder is access denied.
-TEST_F(FileHandles, AFolderIsNoFile) {
+TEST_F(FileHandles, AFolderIsNoFile)
+{
     MakeFolder("sub");
     SetLastError(0);
     HANDLE h = Open("sub", GENERIC_READ | GENERIC_WRITE, 0);
@@ -71,7 +72,8 @@ TEST_F(FileHandles, AFolderIsNoFile) {
 // ReadFile and WriteFile need the handle's access (ERROR_ACCESS_DENIED
 // otherwise); "When a synchronous read operation reaches the end of a file,
 // ReadFile returns TRUE and sets *lpNumberOfBytesRead to zero."
-TEST_F(FileHandles, ReadsAndWritesWithinTheAccess) {
+TEST_F(FileHandles, ReadsAndWritesWithinTheAccess)
+{
     HANDLE h = Open("out.bin", GENERIC_WRITE, 0, CREATE_NEW);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD n = 0;
@@ -102,7 +104,8 @@ TEST_F(FileHandles, ReadsAndWritesWithinTheAccess) {
 // A file created with FILE_ATTRIBUTE_READONLY is read-only from then on, but
 // the handle that created it may still write ("the file is read-only ...
 // applications can read the file, but cannot write to it or delete it").
-TEST_F(FileHandles, ACreatedReadOnlyFileStillTakesTheCreatorsWrites) {
+TEST_F(FileHandles, ACreatedReadOnlyFileStillTakesTheCreatorsWrites)
+{
     HANDLE h = Open("ro.txt", GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_READONLY);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD n = 0;
@@ -117,7 +120,8 @@ TEST_F(FileHandles, ACreatedReadOnlyFileStillTakesTheCreatorsWrites) {
 
 // CloseHandle and ReadFile on a handle that is not open: FALSE with
 // ERROR_INVALID_HANDLE (outside a debugger), and nothing read.
-TEST_F(FileHandles, HandlesThatAreNotOpenAreRefused) {
+TEST_F(FileHandles, HandlesThatAreNotOpenAreRefused)
+{
     MakeFile("f.txt", "data");
     HANDLE h = Open("f.txt", GENERIC_READ, FILE_SHARE_READ);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);

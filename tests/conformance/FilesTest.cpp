@@ -11,7 +11,8 @@ namespace {
 
 class Files : public ScratchFolderTest {
 protected:
-    HANDLE Open(const std::string& name, DWORD access, DWORD share, DWORD disposition) {
+    HANDLE Open(const std::string& name, DWORD access, DWORD share, DWORD disposition)
+    {
         return CreateFileA(Path(name).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
 };
@@ -30,7 +31,8 @@ struct DispositionCase {
     const char* contentAfter;  // of an existing "old" file; nullptr when none
 };
 
-TEST_F(Files, DispositionsSetTheDocumentedResultAndLastError) {
+TEST_F(Files, DispositionsSetTheDocumentedResultAndLastError)
+{
     const DispositionCase cases[] = {
         {"CREATE_NEW, missing", CREATE_NEW, false, true, ERROR_SUCCESS, ""},
         {"CREATE_NEW, existing", CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
@@ -48,12 +50,14 @@ TEST_F(Files, DispositionsSetTheDocumentedResultAndLastError) {
         SCOPED_TRACE(c.label);
         std::string name = "d";
         name += std::to_string(n++);
-        if (c.exists) MakeFile(name, "old");
+        if (c.exists)
+            MakeFile(name, "old");
         SetLastError(0xDEAD);
         HANDLE h = Open(name, GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
         DWORD error = GetLastError();
         EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
         EXPECT_EQ(error, c.lastError);
         std::string content;
         EXPECT_EQ(ReadWholeFile(Path(name), &content), c.contentAfter != nullptr);
@@ -63,7 +67,8 @@ TEST_F(Files, DispositionsSetTheDocumentedResultAndLastError) {
     }
 }
 
-TEST_F(Files, AMissingFolderInThePathIsPathNotFound) {
+TEST_F(Files, AMissingFolderInThePathIsPathNotFound)
+{
     SetLastError(0);
     EXPECT_EQ(Open("nofolder\\f.txt", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
@@ -79,13 +84,14 @@ struct ShareCase {
     bool opens;
 };
 
-TEST_F(Files, ShareModesDecideASecondOpen) {
+TEST_F(Files, ShareModesDecideASecondOpen)
+{
     const DWORD R = GENERIC_READ, W = GENERIC_WRITE, RW = GENERIC_READ | GENERIC_WRITE;
     const DWORD SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE, SRW = FILE_SHARE_READ | FILE_SHARE_WRITE;
     const ShareCase cases[] = {
-        {R, SR, R, SR, true},     {R, SR, W, SRW, false},  {R, 0, R, SRW, false},  {W, SRW, R, SR, false},
-        {W, SRW, R, SRW, true},   {RW, SRW, RW, SRW, true}, {R, SRW, W, SR, true}, {W, SW, W, SW, true},
-        {R, SR | SW, R, SW, false},
+        {R, SR, R, SR, true},   {R, SR, W, SRW, false}, {R, 0, R, SRW, false},
+        {W, SRW, R, SR, false}, {W, SRW, R, SRW, true}, {RW, SRW, RW, SRW, true},
+        {R, SRW, W, SR, true},  {W, SW, W, SW, true},   {R, SR | SW, R, SW, false},
     };
     MakeFile("shared.txt", "data");
     for (const ShareCase& c : cases) {
@@ -104,7 +110,8 @@ TEST_F(Files, ShareModesDecideASecondOpen) {
     }
 }
 
-TEST_F(Files, AClosedHandleNoLongerBlocks) {
+TEST_F(Files, AClosedHandleNoLongerBlocks)
+{
     MakeFile("shared.txt", "data");
     HANDLE first = Open("shared.txt", GENERIC_READ, 0, OPEN_EXISTING);
     ASSERT_NE(first, INVALID_HANDLE_VALUE);
@@ -118,7 +125,8 @@ TEST_F(Files, AClosedHandleNoLongerBlocks) {
 // DeleteFile: "If an application attempts to delete a file that does not
 // exist, the DeleteFile function fails with ERROR_FILE_NOT_FOUND. If the file
 // is a read-only file, the function fails with ERROR_ACCESS_DENIED."
-TEST_F(Files, DeleteFileRefusesMissingReadOnlyAndOpenFiles) {
+TEST_F(Files, DeleteFileRefusesMissingReadOnlyAndOpenFiles)
+{
     SetLastError(0);
     EXPECT_FALSE(DeleteFileA(Path("missing.txt").c_str()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
@@ -156,7 +164,8 @@ TEST_F(Files, DeleteFileRefusesMissingReadOnlyAndOpenFiles) {
 // destination file already exists and has the FILE_ATTRIBUTE_HIDDEN or
 // FILE_ATTRIBUTE_READONLY attribute set." "File attributes for the existing
 // file are copied to the new file."
-TEST_F(Files, CopyFileOverwritesOnlyWhenAllowed) {
+TEST_F(Files, CopyFileOverwritesOnlyWhenAllowed)
+{
     MakeFile("src.txt", "new content");
     MakeFile("dst.txt", "old");
 
@@ -175,7 +184,8 @@ TEST_F(Files, CopyFileOverwritesOnlyWhenAllowed) {
     EXPECT_EQ(content, "new content");
 }
 
-TEST_F(Files, CopyFileReportsAMissingSourceOrFolder) {
+TEST_F(Files, CopyFileReportsAMissingSourceOrFolder)
+{
     MakeFile("src.txt");
     EXPECT_FALSE(CopyFileA(Path("missing.txt").c_str(), Path("dst.txt").c_str(), FALSE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
@@ -183,7 +193,8 @@ TEST_F(Files, CopyFileReportsAMissingSourceOrFolder) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
-TEST_F(Files, CopyFileRefusesAReadOnlyDestination) {
+TEST_F(Files, CopyFileRefusesAReadOnlyDestination)
+{
     MakeFile("src.txt", "new");
     MakeFile("ro.txt", "old");
     ASSERT_TRUE(SetFileAttributesA(Path("ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
@@ -198,7 +209,8 @@ TEST_F(Files, CopyFileRefusesAReadOnlyDestination) {
     EXPECT_DOCUMENTED_OR_KNOWN(content, std::string("old"), Difference::WineRootWritesReadOnlyFiles);
 }
 
-TEST_F(Files, CopyFileCarriesTheReadOnlyAttribute) {
+TEST_F(Files, CopyFileCarriesTheReadOnlyAttribute)
+{
     MakeFile("src.txt", "x");
     ASSERT_TRUE(SetFileAttributesA(Path("src.txt").c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(CopyFileA(Path("src.txt").c_str(), Path("dst.txt").c_str(), FALSE));
@@ -209,7 +221,8 @@ TEST_F(Files, CopyFileCarriesTheReadOnlyAttribute) {
 
 // CreateDirectory: ERROR_ALREADY_EXISTS when the folder exists,
 // ERROR_PATH_NOT_FOUND when an intermediate folder is missing.
-TEST_F(Files, CreateDirectoryErrors) {
+TEST_F(Files, CreateDirectoryErrors)
+{
     EXPECT_TRUE(CreateDirectoryA(Path("sub").c_str(), nullptr));
     EXPECT_FALSE(CreateDirectoryA(Path("sub").c_str(), nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
@@ -227,7 +240,8 @@ TEST_F(Files, CreateDirectoryErrors) {
 
 // GetFileAttributes fails with INVALID_FILE_ATTRIBUTES; the read-only
 // attribute set with SetFileAttributes reads back and clears again.
-TEST_F(Files, AttributesReadBackAndReportMissingNames) {
+TEST_F(Files, AttributesReadBackAndReportMissingNames)
+{
     SetLastError(0);
     EXPECT_EQ(GetFileAttributesA(Path("missing").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
@@ -248,10 +262,10 @@ TEST_F(Files, AttributesReadBackAndReportMissingNames) {
     SetLastError(0);
     HANDLE h = CreateFileA(Path("f.txt").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD error = GetLastError();
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
     EXPECT_DOCUMENTED_OR_KNOWN(h == INVALID_HANDLE_VALUE, true, Difference::WineRootWritesReadOnlyFiles);
-    EXPECT_DOCUMENTED_OR_KNOWN(error, static_cast<DWORD>(ERROR_ACCESS_DENIED),
-                               Difference::WineRootWritesReadOnlyFiles);
+    EXPECT_DOCUMENTED_OR_KNOWN(error, static_cast<DWORD>(ERROR_ACCESS_DENIED), Difference::WineRootWritesReadOnlyFiles);
 
     ASSERT_TRUE(SetFileAttributesA(Path("f.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
     DWORD normal = GetFileAttributesA(Path("f.txt").c_str());
@@ -260,7 +274,8 @@ TEST_F(Files, AttributesReadBackAndReportMissingNames) {
 }
 
 // Naming Files: trailing periods of a name are removed, so "name." is "name".
-TEST_F(Files, ATrailingDotNamesTheSameFile) {
+TEST_F(Files, ATrailingDotNamesTheSameFile)
+{
     MakeFile("trail.", "t");
     std::string content;
     EXPECT_TRUE(ReadWholeFile(Path("trail"), &content));

@@ -15,7 +15,6 @@
 #include "KnownDifferences.h"
 #include "Scratch.h"
 
-
 namespace conformance {
 namespace {
 
@@ -24,16 +23,19 @@ using Names = std::set<std::string>;
 struct Search {
     DWORD error = 0;  // of FindFirstFileA; 0 when it found something
     std::vector<WIN32_FIND_DATAA> entries;
-    Names names() const {
+    Names names() const
+    {
         Names set;
-        for (const auto& e : entries) set.insert(e.cFileName);
+        for (const auto& e : entries)
+            set.insert(e.cFileName);
         return set;
     }
 };
 
 class FindFiles : public ScratchFolderTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ScratchFolderTest::SetUp();
         for (const char* name : {"a.txt", "B.TXT", "noext", "long.html", "Ab.htm", "x.tar.gz", "file.txt", "file1.txt",
                                  "file12.txt", "f.t"})
@@ -41,7 +43,8 @@ protected:
         MakeFolder("dir");
     }
 
-    Search Find(const std::string& pattern) {
+    Search Find(const std::string& pattern)
+    {
         Search search;
         WIN32_FIND_DATAA data;
         SetLastError(0);
@@ -50,16 +53,18 @@ protected:
             search.error = GetLastError();
             return search;
         }
-        do search.entries.push_back(data);
+        do
+            search.entries.push_back(data);
         while (FindNextFileA(h, &data));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES)) << pattern;
         EXPECT_TRUE(FindClose(h));
         return search;
     }
 
-    static const Names& All() {
-        static const Names all{".",        "..",        "a.txt",      "B.TXT", "noext", "long.html", "Ab.htm",
-                               "x.tar.gz", "file.txt",  "file1.txt", "file12.txt", "f.t", "dir"};
+    static const Names& All()
+    {
+        static const Names all{".",        "..",       "a.txt",     "B.TXT",      "noext", "long.html", "Ab.htm",
+                               "x.tar.gz", "file.txt", "file1.txt", "file12.txt", "f.t",   "dir"};
         return all;
     }
 };
@@ -70,7 +75,8 @@ struct PatternCase {
     Difference known = Difference::None;
 };
 
-TEST_F(FindFiles, WildcardsMatchAsTheDosRulesSay) {
+TEST_F(FindFiles, WildcardsMatchAsTheDosRulesSay)
+{
     const PatternCase cases[] = {
         {"*", All()},
         // DOS_STAR DOS_DOT DOS_STAR: names without a dot match as well.
@@ -108,13 +114,15 @@ TEST_F(FindFiles, WildcardsMatchAsTheDosRulesSay) {
 // has aliases: "*.htm" finds long.html when its alias is LONG~1.HTM and not
 // when it has none (NTFS volumes may have short names turned off). The
 // Linux host makes no aliases; the case holds on either kind of volume.
-TEST_F(FindFiles, AShortNameAliasMatchesOnlyWhereItExists) {
+TEST_F(FindFiles, AShortNameAliasMatchesOnlyWhereItExists)
+{
     Search exact = Find("long.html");
     ASSERT_EQ(exact.entries.size(), 1u);
     std::string alias = exact.entries[0].cAlternateFileName;
     bool aliasIsHtm = alias.size() > 4 && (alias.substr(alias.size() - 4) == ".HTM");
     Names expected{"Ab.htm"};
-    if (aliasIsHtm) expected.insert("long.html");
+    if (aliasIsHtm)
+        expected.insert("long.html");
     EXPECT_EQ(Find("*.htm").names(), expected) << "alias \"" << alias << "\"";
     // A name that is valid 8.3 needs no alias.
     Search shortName = Find("Ab.htm");
@@ -122,7 +130,8 @@ TEST_F(FindFiles, AShortNameAliasMatchesOnlyWhereItExists) {
     EXPECT_STREQ(shortName.entries[0].cAlternateFileName, "");
 }
 
-TEST_F(FindFiles, EntriesCarryAttributesAndSizes) {
+TEST_F(FindFiles, EntriesCarryAttributesAndSizes)
+{
     for (const WIN32_FIND_DATAA& e : Find("*").entries) {
         std::string name = e.cFileName;
         bool folder = name == "." || name == ".." || name == "dir";
@@ -141,7 +150,8 @@ struct ErrorCase {
     Difference known = Difference::None;
 };
 
-TEST_F(FindFiles, FailuresSetTheDocumentedError) {
+TEST_F(FindFiles, FailuresSetTheDocumentedError)
+{
     const ErrorCase cases[] = {
         {"missing*", ERROR_FILE_NOT_FOUND},
         {"missing.txt", ERROR_FILE_NOT_FOUND},
@@ -165,11 +175,13 @@ TEST_F(FindFiles, FailuresSetTheDocumentedError) {
     }
 }
 
-TEST_F(FindFiles, AnEmptyFolderHoldsOnlyItsDots) {
+TEST_F(FindFiles, AnEmptyFolderHoldsOnlyItsDots)
+{
     EXPECT_EQ(Find("dir\\*").names(), (Names{".", ".."}));
 }
 
-TEST_F(FindFiles, ClosedOrBogusHandlesAreRefused) {
+TEST_F(FindFiles, ClosedOrBogusHandlesAreRefused)
+{
     WIN32_FIND_DATAA data;
     HANDLE h = FindFirstFileA(Path("*").c_str(), &data);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);

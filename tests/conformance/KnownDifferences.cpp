@@ -14,14 +14,16 @@ struct Seen {
     std::string test, what, observed, documented;
 };
 
-std::vector<Seen>& SeenDifferences() {
+std::vector<Seen>& SeenDifferences()
+{
     static std::vector<Seen> seen;
     return seen;
 }
 
 class SummaryPrinter : public ::testing::Environment {
 public:
-    void TearDown() override {
+    void TearDown() override
+    {
         const char* name = ImplementationName(CurrentImplementation());
         std::printf("[ KNOWN    ] %zu known difference(s) of %s seen in this run\n", SeenDifferences().size(), name);
         for (const Seen& s : SeenDifferences())
@@ -35,7 +37,8 @@ const auto* const kSummary = ::testing::AddGlobalTestEnvironment(new SummaryPrin
 
 }  // namespace
 
-const char* ImplementationName(Implementation implementation) {
+const char* ImplementationName(Implementation implementation)
+{
     switch (implementation) {
     case Implementation::LinuxHost:
         return "the Linux host";
@@ -47,14 +50,17 @@ const char* ImplementationName(Implementation implementation) {
     return "?";
 }
 
-const KnownDifference* FindKnownDifference(Difference id) {
+const KnownDifference* FindKnownDifference(Difference id)
+{
     for (const KnownDifference& known : kKnownDifferences)
-        if (known.id == id) return &known;
+        if (known.id == id)
+            return &known;
     return nullptr;
 }
 
 void ReportKnownDifference(Difference id, const std::string& what, const std::string& observed,
-                           const std::string& documented) {
+                           const std::string& documented)
+{
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "?";
     std::printf("[ KNOWN    ] %s\n             %s: observed %s, documented %s\n", FindKnownDifference(id)->why,

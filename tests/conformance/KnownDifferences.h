@@ -71,8 +71,10 @@ const KnownDifference* FindKnownDifference(Difference id);
 
 template <class T>
 void CheckDocumented(const char* file, int line, const char* what, const T& observed, const T& documented,
-                     Difference id) {
-    if (observed == documented) return;
+                     Difference id)
+{
+    if (observed == documented)
+        return;
     const std::string seen = ::testing::PrintToString(observed);
     const std::string want = ::testing::PrintToString(documented);
     const KnownDifference* known = FindKnownDifference(id);
@@ -89,8 +91,8 @@ void CheckDocumented(const char* file, int line, const char* what, const T& obse
 // EXPECT_DOCUMENTED(observed, documented) checks a value against Windows'
 // documented behaviour; EXPECT_DOCUMENTED_OR_KNOWN also accepts, and reports,
 // the listed difference `id` on the implementation it is listed for.
-#define EXPECT_DOCUMENTED(observed, documented)                                                          \
-    ::conformance::CheckDocumented(__FILE__, __LINE__, #observed, (observed), (documented), \
+#define EXPECT_DOCUMENTED(observed, documented)                                                                        \
+    ::conformance::CheckDocumented(__FILE__, __LINE__, #observed, (observed), (documented),                            \
                                    ::conformance::Difference::None)
-#define EXPECT_DOCUMENTED_OR_KNOWN(observed, documented, id) \
+#define EXPECT_DOCUMENTED_OR_KNOWN(observed, documented, id)                                                           \
     ::conformance::CheckDocumented(__FILE__, __LINE__, #observed, (observed), (documented), id)

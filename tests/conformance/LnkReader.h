@@ -9,9 +9,9 @@
 namespace conformance {
 
 struct LnkFile {
-    uint32_t flags = 0;          // LinkFlags
-    std::string localPath;       // LocalBasePath + CommonPathSuffix, ANSI code page bytes
-    std::u16string name;         // StringData, each empty when absent
+    uint32_t flags = 0;     // LinkFlags
+    std::string localPath;  // LocalBasePath + CommonPathSuffix, ANSI code page bytes
+    std::u16string name;    // StringData, each empty when absent
     std::u16string relativePath;
     std::u16string workingDir;
     std::u16string arguments;

@@ -12,13 +12,15 @@
 namespace conformance {
 namespace {
 
-void DrainQueue() {
+void DrainQueue()
+{
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
 }
 
-TEST(MessageQueue, PeekLooksTakesAndFilters) {
+TEST(MessageQueue, PeekLooksTakesAndFilters)
+{
     DrainQueue();
     ASSERT_TRUE(PostMessageA(nullptr, WM_USER + 1, 7, 8));
     ASSERT_TRUE(PostMessageA(nullptr, WM_USER + 2, 9, 10));
@@ -40,7 +42,8 @@ TEST(MessageQueue, PeekLooksTakesAndFilters) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST(MessageQueue, QuitComesAfterThePostedMessages) {
+TEST(MessageQueue, QuitComesAfterThePostedMessages)
+{
     DrainQueue();
     PostQuitMessage(3);
     ASSERT_TRUE(PostMessageA(nullptr, WM_USER + 5, 0, 0));

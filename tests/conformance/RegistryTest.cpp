@@ -19,17 +19,20 @@ struct Value {
 
 class Registry : public RegistryKeyTest {
 protected:
-    static LONG Set(HKEY key, const char* name, DWORD type, const char* data, DWORD size) {
+    static LONG Set(HKEY key, const char* name, DWORD type, const char* data, DWORD size)
+    {
         return RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data), size);
     }
 
     // Reads a value into a buffer of `capacity` bytes.
-    static Value Query(HKEY key, const char* name, DWORD capacity = 4096) {
+    static Value Query(HKEY key, const char* name, DWORD capacity = 4096)
+    {
         Value v;
         std::string buffer(capacity, '\0');
         v.size = capacity;
         v.result = RegQueryValueExA(key, name, nullptr, &v.type, reinterpret_cast<BYTE*>(buffer.data()), &v.size);
-        if (v.result == ERROR_SUCCESS) v.data = buffer.substr(0, v.size);
+        if (v.result == ERROR_SUCCESS)
+            v.data = buffer.substr(0, v.size);
         return v;
     }
 };
@@ -37,7 +40,8 @@ protected:
 // RegCreateKeyEx: "The function creates all missing keys in the specified
 // path"; lpdwDisposition tells REG_CREATED_NEW_KEY from REG_OPENED_EXISTING_KEY;
 // key names are not case sensitive.
-TEST_F(Registry, CreateMakesEveryMissingLevelThenOpens) {
+TEST_F(Registry, CreateMakesEveryMissingLevelThenOpens)
+{
     DWORD disposition = 0;
     HKEY key = Create("Tool\\Plugins\\Deep", &disposition);
     KeyCloser close(key);
@@ -54,7 +58,8 @@ TEST_F(Registry, CreateMakesEveryMissingLevelThenOpens) {
 
 // RegOpenKeyEx on a key that does not exist: ERROR_FILE_NOT_FOUND, and
 // nothing is created.
-TEST_F(Registry, OpenOfAMissingKeyFails) {
+TEST_F(Registry, OpenOfAMissingKeyFails)
+{
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExA(key_, "Missing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegOpenKeyExA(key_, "Missing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
@@ -70,12 +75,11 @@ struct PathCase {
     const char* sameKeyAs;  // with one separator; nullptr for a failure
 };
 
-TEST_F(Registry, PathsWithBackslashes) {
+TEST_F(Registry, PathsWithBackslashes)
+{
     const PathCase cases[] = {
-        {"\\Leading", ERROR_BAD_PATHNAME, nullptr},
-        {"\\", ERROR_BAD_PATHNAME, nullptr},
-        {"Trailing\\", ERROR_SUCCESS, "Trailing"},
-        {"Trailing2\\\\", ERROR_SUCCESS, "Trailing2"},
+        {"\\Leading", ERROR_BAD_PATHNAME, nullptr},      {"\\", ERROR_BAD_PATHNAME, nullptr},
+        {"Trailing\\", ERROR_SUCCESS, "Trailing"},       {"Trailing2\\\\", ERROR_SUCCESS, "Trailing2"},
         {"Empty\\\\Name", ERROR_SUCCESS, "Empty\\Name"},
     };
     for (const PathCase& c : cases) {
@@ -105,7 +109,8 @@ TEST_F(Registry, PathsWithBackslashes) {
 }
 
 // An empty subkey name opens a second handle to the key itself.
-TEST_F(Registry, AnEmptySubkeyIsTheKeyItself) {
+TEST_F(Registry, AnEmptySubkeyIsTheKeyItself)
+{
     ASSERT_EQ(Set(key_, "n", REG_SZ, "self", 5), ERROR_SUCCESS);
     HKEY same = nullptr;
     ASSERT_EQ(RegOpenKeyExA(key_, "", 0, KEY_READ, &same), ERROR_SUCCESS);
@@ -126,7 +131,8 @@ struct StoreCase {
     std::string stored;
 };
 
-TEST_F(Registry, ValuesComeBackWithTheirTypeAndSize) {
+TEST_F(Registry, ValuesComeBackWithTheirTypeAndSize)
+{
     using namespace std::string_literals;
     const StoreCase cases[] = {
         {"string with its NUL", REG_SZ, "abc\0"s, 4, "abc\0"s},
@@ -157,7 +163,8 @@ TEST_F(Registry, ValuesComeBackWithTheirTypeAndSize) {
 // RegSetValueExA with a string whose count leaves out the terminating NUL
 // that follows it in memory: Windows counts the NUL (the advapi32 tests run
 // on Windows show it), so the value reads back with it.
-TEST_F(Registry, AStringCountedWithoutItsNulGetsIt) {
+TEST_F(Registry, AStringCountedWithoutItsNulGetsIt)
+{
     const char text[] = "abc";
     ASSERT_EQ(Set(key_, "v", REG_SZ, text, 3), ERROR_SUCCESS);
     Value v = Query(key_, "v");
@@ -168,7 +175,8 @@ TEST_F(Registry, AStringCountedWithoutItsNulGetsIt) {
 // The updater reads paths into a 1024-byte buffer: 1023 characters and the
 // NUL fit, one more needs ERROR_MORE_DATA with the size needed, and the
 // bytes past the buffer are left alone.
-TEST_F(Registry, ValuesAroundTheBufferSize) {
+TEST_F(Registry, ValuesAroundTheBufferSize)
+{
     const std::string fits = std::string(1023, 'a') + '\0';
     const std::string over = std::string(1024, 'b') + '\0';
     ASSERT_EQ(Set(key_, "fits", REG_SZ, fits.data(), 1024), ERROR_SUCCESS);
@@ -197,7 +205,8 @@ TEST_F(Registry, ValuesAroundTheBufferSize) {
 
 // NULL or "" names the key's default value; a missing value is
 // ERROR_FILE_NOT_FOUND and leaves the caller's type and size alone.
-TEST_F(Registry, DefaultAndMissingValues) {
+TEST_F(Registry, DefaultAndMissingValues)
+{
     ASSERT_EQ(Set(key_, nullptr, REG_SZ, "dflt", 5), ERROR_SUCCESS);
     EXPECT_EQ(Query(key_, "").data, std::string("dflt\0", 5));
     EXPECT_EQ(Query(key_, nullptr).data, std::string("dflt\0", 5));
@@ -210,7 +219,8 @@ TEST_F(Registry, DefaultAndMissingValues) {
 
 // "lpReserved: This parameter is reserved and must be NULL"; lpData without
 // lpcbData is invalid too (ERROR_INVALID_PARAMETER).
-TEST_F(Registry, BadArgumentsAreRefused) {
+TEST_F(Registry, BadArgumentsAreRefused)
+{
     ASSERT_EQ(Set(key_, "v", REG_DWORD, "\1\0\0\0", 4), ERROR_SUCCESS);
     BYTE buffer[8];
     DWORD reserved = 0, type = 0, size = sizeof buffer;
@@ -220,7 +230,8 @@ TEST_F(Registry, BadArgumentsAreRefused) {
 
 // RegSetValueEx: the key "must have been opened with the KEY_SET_VALUE
 // access right"; a closed handle is ERROR_INVALID_HANDLE.
-TEST_F(Registry, HandlesKeepTheirAccessAndDieWhenClosed) {
+TEST_F(Registry, HandlesKeepTheirAccessAndDieWhenClosed)
+{
     HKEY readOnly = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, base_.c_str(), 0, KEY_READ, &readOnly), ERROR_SUCCESS);
     EXPECT_EQ(Set(readOnly, "v", REG_SZ, "x", 2), ERROR_ACCESS_DENIED);
@@ -235,7 +246,8 @@ TEST_F(Registry, HandlesKeepTheirAccessAndDieWhenClosed) {
 
 // RegDeleteKey: "The subkey to be deleted must not have subkeys"; deleting
 // a missing key is ERROR_FILE_NOT_FOUND.
-TEST_F(Registry, DeleteKeyNeedsALeaf) {
+TEST_F(Registry, DeleteKeyNeedsALeaf)
+{
     RegCloseKey(Create("Parent\\Child"));
     EXPECT_EQ(RegDeleteKeyA(key_, "Parent"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKeyA(key_, "Parent\\Child"), ERROR_SUCCESS);

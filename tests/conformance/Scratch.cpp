@@ -5,7 +5,8 @@
 
 namespace conformance {
 
-std::string UniqueName(const char* prefix) {
+std::string UniqueName(const char* prefix)
+{
     // The tick count, a counter, and where this process's stack lies (which
     // differs between processes that CTest starts side by side).
     static unsigned counter = 0;
@@ -16,35 +17,42 @@ std::string UniqueName(const char* prefix) {
     return name;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
     DWORD written = 0;
     BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(h);
     return ok && written == bytes.size();
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
+bool ReadWholeFile(const std::string& path, std::string* bytes)
+{
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
     bytes->clear();
     char buffer[4096];
     DWORD got = 0;
     BOOL ok;
-    while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes->append(buffer, got);
+    while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr)) && got > 0)
+        bytes->append(buffer, got);
     CloseHandle(h);
     return ok;
 }
 
-void RemoveTree(const std::string& path) {
+void RemoveTree(const std::string& path)
+{
     WIN32_FIND_DATAA data;
     HANDLE h = FindFirstFileA((path + "\\*").c_str(), &data);
     if (h != INVALID_HANDLE_VALUE) {
         do {
             std::string name = data.cFileName;
-            if (name == "." || name == "..") continue;
+            if (name == "." || name == "..")
+                continue;
             std::string child = path + "\\" + name;
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(child);
@@ -61,7 +69,8 @@ void RemoveTree(const std::string& path) {
 
 // ---------------------------------------------------------------- files
 
-void ScratchFolderTest::SetUp() {
+void ScratchFolderTest::SetUp()
+{
     // Beside the program: its path is a full Windows path on every implementation.
     char module[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
@@ -72,8 +81,10 @@ void ScratchFolderTest::SetUp() {
     // A folder of its own: another name when one is taken.
     for (int attempt = 0; attempt < 10; ++attempt) {
         folder_ = dir + "\\" + UniqueName("scratch");
-        if (CreateDirectoryA(folder_.c_str(), nullptr)) return;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+        if (CreateDirectoryA(folder_.c_str(), nullptr))
+            return;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
     }
     DWORD error = GetLastError();
     std::string failed = folder_;
@@ -81,32 +92,37 @@ void ScratchFolderTest::SetUp() {
     FAIL() << "cannot make " << failed << ": error " << error;
 }
 
-void ScratchFolderTest::TearDown() {
+void ScratchFolderTest::TearDown()
+{
     if (!folder_.empty()) {
         RemoveTree(folder_);
         EXPECT_EQ(GetFileAttributesA(folder_.c_str()), INVALID_FILE_ATTRIBUTES) << folder_ << " was not removed";
     }
 }
 
-void ScratchFolderTest::MakeFile(const std::string& name, const std::string& bytes) {
+void ScratchFolderTest::MakeFile(const std::string& name, const std::string& bytes)
+{
     ASSERT_TRUE(WriteWholeFile(Path(name), bytes)) << name << " error " << GetLastError();
 }
 
-void ScratchFolderTest::MakeFolder(const std::string& name) {
+void ScratchFolderTest::MakeFolder(const std::string& name)
+{
     ASSERT_TRUE(CreateDirectoryA(Path(name).c_str(), nullptr)) << name << " error " << GetLastError();
 }
 
 // ---------------------------------------------------------------- registry
 
-void RegistryKeyTest::SetUp() {
+void RegistryKeyTest::SetUp()
+{
     // A key of its own: another name when one is taken.
     for (int attempt = 0; attempt < 10; ++attempt) {
         base_ = "Software\\ZevConformance\\" + UniqueName("key");
         DWORD disposition = 0;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, base_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_ALL_ACCESS, nullptr, &key_, &disposition),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, base_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &key_, &disposition),
                   ERROR_SUCCESS);
-        if (disposition == REG_CREATED_NEW_KEY) return;
+        if (disposition == REG_CREATED_NEW_KEY)
+            return;
         RegCloseKey(key_);
         key_ = nullptr;
     }
@@ -114,9 +130,12 @@ void RegistryKeyTest::SetUp() {
     FAIL() << "no unused key name below Software\\ZevConformance";
 }
 
-void RegistryKeyTest::TearDown() {
-    if (base_.empty()) return;
-    if (key_) RegCloseKey(key_);
+void RegistryKeyTest::TearDown()
+{
+    if (base_.empty())
+        return;
+    if (key_)
+        RegCloseKey(key_);
     // Deepest first: a key with subkeys cannot be deleted.
     for (auto it = created_.rbegin(); it != created_.rend(); ++it)
         RegDeleteKeyA(HKEY_CURRENT_USER, KeyPath(*it).c_str());
@@ -125,22 +144,26 @@ void RegistryKeyTest::TearDown() {
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\ZevConformance");
 }
 
-void RegistryKeyTest::Remember(const std::string& sub) {
+void RegistryKeyTest::Remember(const std::string& sub)
+{
     // Every prefix of the path is a key the call may have made.
     for (size_t i = 0; i <= sub.size(); ++i)
         if (i == sub.size() || sub[i] == '\\') {
             std::string prefix = sub.substr(0, i);
-            if (!prefix.empty() && prefix.back() != '\\') created_.push_back(prefix);
+            if (!prefix.empty() && prefix.back() != '\\')
+                created_.push_back(prefix);
         }
 }
 
-LONG RegistryKeyTest::CreateRaw(const std::string& sub, HKEY* key, DWORD* disposition) {
+LONG RegistryKeyTest::CreateRaw(const std::string& sub, HKEY* key, DWORD* disposition)
+{
     Remember(sub);
     return RegCreateKeyExA(key_, sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key,
                            disposition);
 }
 
-HKEY RegistryKeyTest::Create(const std::string& sub, DWORD* disposition) {
+HKEY RegistryKeyTest::Create(const std::string& sub, DWORD* disposition)
+{
     HKEY key = nullptr;
     EXPECT_EQ(CreateRaw(sub, &key, disposition), ERROR_SUCCESS) << sub;
     return key;

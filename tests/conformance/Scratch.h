@@ -61,8 +61,10 @@ private:
 class KeyCloser {
 public:
     explicit KeyCloser(HKEY key) : key_(key) {}
-    ~KeyCloser() {
-        if (key_) RegCloseKey(key_);
+    ~KeyCloser()
+    {
+        if (key_)
+            RegCloseKey(key_);
     }
     KeyCloser(const KeyCloser&) = delete;
     KeyCloser& operator=(const KeyCloser&) = delete;
@@ -75,8 +77,10 @@ private:
 class HandleCloser {
 public:
     explicit HandleCloser(HANDLE handle) : handle_(handle) {}
-    ~HandleCloser() {
-        if (handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr) CloseHandle(handle_);
+    ~HandleCloser()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr)
+            CloseHandle(handle_);
     }
     HandleCloser(const HandleCloser&) = delete;
     HandleCloser& operator=(const HandleCloser&) = delete;

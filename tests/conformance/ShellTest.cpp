@@ -13,13 +13,16 @@
 namespace conformance {
 namespace {
 
-std::string Lower(std::string s) {
+std::string Lower(std::string s)
+{
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
-bool IsFullPath(const std::string& path) {
+bool IsFullPath(const std::string& path)
+{
     return path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
            path[2] == '\\';
 }
@@ -27,7 +30,8 @@ bool IsFullPath(const std::string& path) {
 // SHGetSpecialFolderLocation(CSIDL_PROGRAMS): "The file system directory
 // that contains the user's program groups"; SHGetPathFromIDList gives its
 // path (TRUE), and the caller frees the list with the shell's allocator.
-TEST(Shell, TheProgramsFolderIsAFolderOfTheUser) {
+TEST(Shell, TheProgramsFolderIsAFolderOfTheUser)
+{
     PIDLIST_ABSOLUTE pidl = nullptr;
     ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &pidl), S_OK);
     ASSERT_NE(pidl, nullptr);
@@ -50,7 +54,8 @@ TEST(Shell, TheProgramsFolderIsAFolderOfTheUser) {
 // the allocated memory block in bytes"; Realloc keeps the contents, returns
 // NULL and leaves the block as it was when it cannot grow it, and with a size
 // of 0 frees the block and returns NULL. Free(NULL) does nothing.
-TEST(Shell, TheTaskAllocatorKeepsSizesAndReallocates) {
+TEST(Shell, TheTaskAllocatorKeepsSizesAndReallocates)
+{
     IMalloc* allocator = nullptr;
     ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
     char* block = static_cast<char*>(allocator->Alloc(10));
@@ -72,7 +77,8 @@ TEST(Shell, TheTaskAllocatorKeepsSizesAndReallocates) {
 
 class ShellLink : public ScratchFolderTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ScratchFolderTest::SetUp();
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
@@ -80,17 +86,22 @@ protected:
                   S_OK);
         ASSERT_EQ(link_->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file_)), S_OK);
     }
-    void TearDown() override {
-        if (file_) file_->Release();
-        if (link_) link_->Release();
+    void TearDown() override
+    {
+        if (file_)
+            file_->Release();
+        if (link_)
+            link_->Release();
         CoUninitialize();
         ScratchFolderTest::TearDown();
     }
 
     // IPersistFile::Save takes the name in UTF-16: converted from the ANSI code page.
-    HRESULT Save(const std::string& path) {
+    HRESULT Save(const std::string& path)
+    {
         WCHAR wide[MAX_PATH];
-        if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) == 0) return E_FAIL;
+        if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) == 0)
+            return E_FAIL;
         return file_->Save(wide, TRUE);
     }
 
@@ -98,7 +109,8 @@ protected:
     IPersistFile* file_ = nullptr;
 };
 
-std::u16string Utf16(const std::string& cp932) {
+std::u16string Utf16(const std::string& cp932)
+{
     WCHAR wide[MAX_PATH];
     int n = MultiByteToWideChar(CP_ACP, 0, cp932.data(), static_cast<int>(cp932.size()), wide, MAX_PATH);
     return std::u16string(wide, wide + n);
@@ -107,7 +119,8 @@ std::u16string Utf16(const std::string& cp932) {
 // A shortcut as the updater makes one: a target (with Japanese in its
 // name), arguments and an empty description. The saved file names the
 // target's local path and holds the arguments.
-TEST_F(ShellLink, SaveWritesTheTargetAndArguments) {
+TEST_F(ShellLink, SaveWritesTheTargetAndArguments)
+{
     const std::string target = Path("\x83\x63\x81\x5b\x83\x8b.exe");  // ツール.exe
     MakeFile("\x83\x63\x81\x5b\x83\x8b.exe", "MZ");
     ASSERT_EQ(link_->SetPath(target.c_str()), S_OK);
@@ -135,7 +148,8 @@ TEST_F(ShellLink, SaveWritesTheTargetAndArguments) {
     EXPECT_STREQ(got, "--start \x82\xa0");
 }
 
-TEST_F(ShellLink, SaveIntoAMissingFolderFails) {
+TEST_F(ShellLink, SaveIntoAMissingFolderFails)
+{
     MakeFile("t.exe", "MZ");
     ASSERT_EQ(link_->SetPath(Path("t.exe").c_str()), S_OK);
     EXPECT_TRUE(FAILED(Save(Path("nofolder\\x.lnk"))));
@@ -147,12 +161,13 @@ TEST_F(ShellLink, SaveIntoAMissingFolderFails) {
 // there, SE_ERR_PNF for a folder that is not there.
 class ShellOpen : public ScratchFolderTest {};
 
-TEST_F(ShellOpen, MissingFilesAndFoldersAreReported) {
+TEST_F(ShellOpen, MissingFilesAndFoldersAreReported)
+{
     INT_PTR missingFile =
         reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", Path("missing.txt").c_str(), nullptr, nullptr, 1));
     EXPECT_EQ(missingFile, SE_ERR_FNF);
-    INT_PTR relative = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(nullptr, "open", "missing.txt", nullptr, folder_.c_str(), 1));
+    INT_PTR relative =
+        reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", "missing.txt", nullptr, folder_.c_str(), 1));
     EXPECT_EQ(relative, SE_ERR_FNF);
     INT_PTR missingFolder = reinterpret_cast<INT_PTR>(
         ShellExecuteA(nullptr, "open", Path("nofolder\\missing.txt").c_str(), nullptr, nullptr, 1));
@@ -165,7 +180,8 @@ TEST_F(ShellOpen, MissingFilesAndFoldersAreReported) {
 // nSize characters including the terminating null character, the function
 // returns nSize, and the function sets the last error to
 // ERROR_INSUFFICIENT_BUFFER."
-TEST(Module, FileNameIsTheProgramsFullPath) {
+TEST(Module, FileNameIsTheProgramsFullPath)
+{
     char path[MAX_PATH];
     SetLastError(0xDEAD);
     DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);

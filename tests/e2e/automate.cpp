@@ -58,15 +58,19 @@ HWND g_window = NULL;
 const DWORD kWaitWindowMs = 30000;
 DWORD g_waitTextMs = 60000;  // "timeout" changes it
 
-[[noreturn]] void Fail(const char* what, const std::string& detail = std::string()) {
+[[noreturn]] void Fail(const char* what, const std::string& detail = std::string())
+{
     std::printf("error: %s %s\n", what, detail.c_str());
     std::fflush(stdout);
-    if (g_updater.hProcess != NULL) TerminateProcess(g_updater.hProcess, 99);
+    if (g_updater.hProcess != NULL)
+        TerminateProcess(g_updater.hProcess, 99);
     std::exit(1);
 }
 
-std::string Hex(const std::string& bytes) {
-    if (bytes.empty()) return "-";
+std::string Hex(const std::string& bytes)
+{
+    if (bytes.empty())
+        return "-";
     static const char kDigits[] = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
@@ -76,8 +80,10 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-std::string ToCp932(const std::wstring& text) {
-    if (text.empty()) return std::string();
+std::string ToCp932(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
     int n = WideCharToMultiByte(932, 0, text.data(), static_cast<int>(text.size()), NULL, 0, NULL, NULL);
     std::string out(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(932, 0, text.data(), static_cast<int>(text.size()), &out[0], n, NULL, NULL);
@@ -85,7 +91,8 @@ std::string ToCp932(const std::wstring& text) {
 }
 
 // The window's text, asked for across the process boundary.
-std::string WindowText(HWND hwnd) {
+std::string WindowText(HWND hwnd)
+{
     DWORD_PTR length = 0;
     // The updater answers only when its run pumps (at each refresh of the log),
     // and under emulation a step can take seconds: wait as long as for a text.
@@ -93,51 +100,63 @@ std::string WindowText(HWND hwnd) {
         Fail("no answer to WM_GETTEXTLENGTH");
     std::vector<wchar_t> buffer(length + 1, L'\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                             SMTO_NORMAL, g_waitTextMs, &copied))
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_NORMAL,
+                             g_waitTextMs, &copied))
         Fail("no answer to WM_GETTEXT");
     return ToCp932(std::wstring(buffer.data(), copied));
 }
 
-std::string Caption(HWND hwnd) {
+std::string Caption(HWND hwnd)
+{
     wchar_t buffer[512] = {};
     GetWindowTextW(hwnd, buffer, 512);
     return ToCp932(buffer);
 }
 
-bool IsUpdaterWindow(HWND hwnd) {
+bool IsUpdaterWindow(HWND hwnd)
+{
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
     return pid == g_updater.dwProcessId && IsWindowVisible(hwnd);
 }
 
-BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lParam) {
-    if (IsUpdaterWindow(hwnd)) reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lParam)
+{
+    if (IsUpdaterWindow(hwnd))
+        reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
     return TRUE;
 }
 
-std::vector<HWND> UpdaterWindows() {
+std::vector<HWND> UpdaterWindows()
+{
     std::vector<HWND> windows;
     EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 
-void RequireUpdater() {
-    if (g_updater.hProcess == NULL) Fail("no updater started");
+void RequireUpdater()
+{
+    if (g_updater.hProcess == NULL)
+        Fail("no updater started");
 }
 
-void RequireWindow() {
-    if (g_window == NULL) Fail("no window chosen");
+void RequireWindow()
+{
+    if (g_window == NULL)
+        Fail("no window chosen");
 }
 
-HWND Control(int id) {
+HWND Control(int id)
+{
     RequireWindow();
     HWND control = GetDlgItem(g_window, id);
-    if (control == NULL) Fail("no control", std::to_string(id));
+    if (control == NULL)
+        Fail("no control", std::to_string(id));
     return control;
 }
 
-void Start(const std::string& dir) {
+void Start(const std::string& dir)
+{
     std::string exe = dir + "\\zevupdate.exe";
     std::string commandLine = "\"" + exe + "\"";
     STARTUPINFOA si = {};
@@ -147,7 +166,8 @@ void Start(const std::string& dir) {
     std::printf("started\n");
 }
 
-void Wait(const std::string& caption) {
+void Wait(const std::string& caption)
+{
     RequireUpdater();
     DWORD start = GetTickCount();
     for (;;) {
@@ -165,17 +185,21 @@ void Wait(const std::string& caption) {
             GetExitCodeProcess(g_updater.hProcess, &code);
             Fail("updater ended before its window came", "exit " + std::to_string(code));
         }
-        if (GetTickCount() - start > kWaitWindowMs) Fail("no window", caption);
+        if (GetTickCount() - start > kWaitWindowMs)
+            Fail("no window", caption);
         Sleep(50);
     }
 }
 
-void Windows() {
+void Windows()
+{
     RequireUpdater();
-    for (HWND hwnd : UpdaterWindows()) std::printf("window %s\n", Hex(Caption(hwnd)).c_str());
+    for (HWND hwnd : UpdaterWindows())
+        std::printf("window %s\n", Hex(Caption(hwnd)).c_str());
 }
 
-void Controls() {
+void Controls()
+{
     RequireWindow();
     for (HWND child = GetWindow(g_window, GW_CHILD); child != NULL; child = GetWindow(child, GW_HWNDNEXT)) {
         char className[64] = {};
@@ -185,36 +209,43 @@ void Controls() {
     }
 }
 
-void Focus() {
+void Focus()
+{
     RequireWindow();
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(g_window, NULL), &info)) Fail("GetGUIThreadInfo");
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(g_window, NULL), &info))
+        Fail("GetGUIThreadInfo");
     if (info.hwndFocus == NULL || GetParent(info.hwndFocus) != g_window)
         std::printf("focus none\n");
     else
         std::printf("focus %d\n", GetDlgCtrlID(info.hwndFocus));
 }
 
-void Click(int id) {
+void Click(int id)
+{
     HWND button = Control(id);
-    if (!IsWindowEnabled(button)) Fail("button is disabled", std::to_string(id));
+    if (!IsWindowEnabled(button))
+        Fail("button is disabled", std::to_string(id));
     PostMessageA(button, BM_CLICK, 0, 0);
     std::printf("clicked %d\n", id);
 }
 
-std::vector<std::string> SplitList(const std::string& list) {
+std::vector<std::string> SplitList(const std::string& list)
+{
     std::vector<std::string> items;
     size_t start = 0;
     for (;;) {
         size_t comma = list.find(',', start);
         items.push_back(list.substr(start, comma - start));
-        if (comma == std::string::npos) return items;
+        if (comma == std::string::npos)
+            return items;
         start = comma + 1;
     }
 }
 
-void WaitText(int id, const std::string& wanted) {
+void WaitText(int id, const std::string& wanted)
+{
     HWND control = Control(id);
     std::vector<std::string> accepted = SplitList(wanted);
     DWORD start = GetTickCount();
@@ -226,30 +257,36 @@ void WaitText(int id, const std::string& wanted) {
                 return;
             }
         }
-        if (GetTickCount() - start > g_waitTextMs) Fail("text did not come; last", text);
+        if (GetTickCount() - start > g_waitTextMs)
+            Fail("text did not come; last", text);
         Sleep(50);
     }
 }
 
-void Hold(const std::string& path) {
+void Hold(const std::string& path)
+{
     RequireWindow();
     RECT r = {};
     GetWindowRect(g_window, &r);
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == NULL) Fail("cannot write", path);
+    if (f == NULL)
+        Fail("cannot write", path);
     std::fprintf(f, "%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
     std::fclose(f);
     DWORD start = GetTickCount();
     while (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        if (GetTickCount() - start > g_waitTextMs) Fail("nobody released", path);
+        if (GetTickCount() - start > g_waitTextMs)
+            Fail("nobody released", path);
         Sleep(50);
     }
     std::printf("held\n");
 }
 
-void Exit() {
+void Exit()
+{
     RequireUpdater();
-    if (WaitForSingleObject(g_updater.hProcess, g_waitTextMs) != WAIT_OBJECT_0) Fail("updater did not end");
+    if (WaitForSingleObject(g_updater.hProcess, g_waitTextMs) != WAIT_OBJECT_0)
+        Fail("updater did not end");
     DWORD code = 0;
     GetExitCodeProcess(g_updater.hProcess, &code);
     CloseHandle(g_updater.hProcess);
@@ -261,7 +298,8 @@ void Exit() {
 
 // The control's text as the system keeps it: for another process's window
 // GetWindowTextW sends nothing, so it answers while the updater is busy.
-void Status(int id, const std::string& wanted) {
+void Status(int id, const std::string& wanted)
+{
     HWND control = Control(id);
     DWORD start = GetTickCount();
     for (;;) {
@@ -272,62 +310,73 @@ void Status(int id, const std::string& wanted) {
             std::printf("status %d %s\n", id, text.c_str());
             return;
         }
-        if (GetTickCount() - start > g_waitTextMs) Fail("status did not come; last", text);
+        if (GetTickCount() - start > g_waitTextMs)
+            Fail("status did not come; last", text);
         Sleep(10);
     }
 }
 
-void Lines(int id, int minimum) {
+void Lines(int id, int minimum)
+{
     HWND control = Control(id);
     DWORD start = GetTickCount();
     for (;;) {
         std::string text = WindowText(control);
         int count = 0;
-        for (char c : text) count += c == '\n';
+        for (char c : text)
+            count += c == '\n';
         if (count >= minimum) {
             std::printf("lines %d %d\n", id, count);
             return;
         }
-        if (GetTickCount() - start > g_waitTextMs) Fail("lines did not come; last", std::to_string(count));
+        if (GetTickCount() - start > g_waitTextMs)
+            Fail("lines did not come; last", std::to_string(count));
         Sleep(10);
     }
 }
 
-void PostQuit() {
+void PostQuit()
+{
     RequireUpdater();
-    if (!PostThreadMessageA(g_updater.dwThreadId, WM_QUIT, 0, 0)) Fail("PostThreadMessage");
+    if (!PostThreadMessageA(g_updater.dwThreadId, WM_QUIT, 0, 0))
+        Fail("PostThreadMessage");
     std::printf("postedquit\n");
 }
 
 // ---------------------------------------------------------------- registry, attributes
 
-void RegSet(const std::string& key, const std::string& value, const std::string& text) {
+void RegSet(const std::string& key, const std::string& value, const std::string& text)
+{
     HKEY h = NULL;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &h, NULL) != ERROR_SUCCESS)
         Fail("cannot create key", key);
     LONG rc = RegSetValueExA(h, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                              static_cast<DWORD>(text.size() + 1));
     RegCloseKey(h);
-    if (rc != ERROR_SUCCESS) Fail("cannot set value", key + " " + value);
+    if (rc != ERROR_SUCCESS)
+        Fail("cannot set value", key + " " + value);
     std::printf("regset %s\n", key.c_str());
 }
 
-void RegQueryKey(const std::string& key) {
+void RegQueryKey(const std::string& key)
+{
     HKEY h = NULL;
     bool present = RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS;
-    if (present) RegCloseKey(h);
+    if (present)
+        RegCloseKey(h);
     std::printf("reg %s %s\n", key.c_str(), present ? "present" : "absent");
 }
 
-void RegQueryValue(const std::string& key, const std::string& value) {
+void RegQueryValue(const std::string& key, const std::string& value)
+{
     HKEY h = NULL;
     char data[2048] = {};
     DWORD size = sizeof data - 1;
     DWORD type = 0;
     bool present = RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS;
     if (present) {
-        present = RegQueryValueExA(h, value.c_str(), NULL, &type, reinterpret_cast<BYTE*>(data), &size) ==
-                  ERROR_SUCCESS;
+        present =
+            RegQueryValueExA(h, value.c_str(), NULL, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
         RegCloseKey(h);
     }
     if (!present) {
@@ -335,17 +384,21 @@ void RegQueryValue(const std::string& key, const std::string& value) {
         return;
     }
     std::string bytes(data, size);
-    if (type == REG_SZ && !bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    if (type == REG_SZ && !bytes.empty() && bytes.back() == '\0')
+        bytes.pop_back();
     std::printf("regvalue %s %s %s\n", key.c_str(), value.c_str(), Hex(bytes).c_str());
 }
 
-void RegDelete(const std::string& key) {
+void RegDelete(const std::string& key)
+{
     LONG rc = RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
-    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) Fail("cannot delete key", key);
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
+        Fail("cannot delete key", key);
     std::printf("regdeleted %s\n", key.c_str());
 }
 
-void Attrib(const std::string& path) {
+void Attrib(const std::string& path)
+{
     DWORD a = GetFileAttributesA(path.c_str());
     if (a == INVALID_FILE_ATTRIBUTES)
         std::printf("attrib %s none\n", path.c_str());
@@ -353,9 +406,11 @@ void Attrib(const std::string& path) {
         std::printf("attrib %s %lx\n", path.c_str(), static_cast<unsigned long>(a));
 }
 
-void SetAttrib(const std::string& path, const std::string& hex) {
+void SetAttrib(const std::string& path, const std::string& hex)
+{
     DWORD a = static_cast<DWORD>(std::strtoul(hex.c_str(), NULL, 16));
-    if (!SetFileAttributesA(path.c_str(), a)) Fail("SetFileAttributes", path);
+    if (!SetFileAttributesA(path.c_str(), a))
+        Fail("SetFileAttributes", path);
     std::printf("setattrib %s\n", path.c_str());
 }
 
@@ -366,22 +421,28 @@ struct ResEntry {
     std::string data;
 };
 
-uint32_t Dword(const std::string& b, size_t at) {
+uint32_t Dword(const std::string& b, size_t at)
+{
     return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
-           static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+           static_cast<unsigned char>(b[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
-WORD Word(const std::string& b, size_t at) {
+WORD Word(const std::string& b, size_t at)
+{
     return static_cast<WORD>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
 // The entries of a .res file whose type and name are ordinals, as ours are.
-std::vector<ResEntry> ReadResFile(const std::string& path) {
+std::vector<ResEntry> ReadResFile(const std::string& path)
+{
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == NULL) Fail("cannot read", path);
+    if (f == NULL)
+        Fail("cannot read", path);
     std::string b;
     char chunk[4096];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) b.append(chunk, n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        b.append(chunk, n);
     std::fclose(f);
 
     std::vector<ResEntry> entries;
@@ -395,31 +456,38 @@ std::vector<ResEntry> ReadResFile(const std::string& path) {
         e.type = Word(b, at + 10);
         e.name = Word(b, at + 14);
         e.language = Word(b, at + 22);
-        if (at + headerSize + dataSize > b.size()) Fail("truncated", path);
+        if (at + headerSize + dataSize > b.size())
+            Fail("truncated", path);
         e.data = b.substr(at + headerSize, dataSize);
-        if (e.type != 0) entries.push_back(e);
+        if (e.type != 0)
+            entries.push_back(e);
         at = (at + headerSize + dataSize + 3) & ~static_cast<size_t>(3);
     }
     return entries;
 }
 
-BOOL CALLBACK CountLanguage(HMODULE, LPCSTR, LPCSTR, WORD, LONG_PTR count) {
+BOOL CALLBACK CountLanguage(HMODULE, LPCSTR, LPCSTR, WORD, LONG_PTR count)
+{
     ++*reinterpret_cast<int*>(count);
     return TRUE;
 }
-BOOL CALLBACK CountName(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR count) {
+BOOL CALLBACK CountName(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR count)
+{
     EnumResourceLanguagesA(module, type, name, CountLanguage, count);
     return TRUE;
 }
-BOOL CALLBACK CountType(HMODULE module, LPSTR type, LONG_PTR count) {
+BOOL CALLBACK CountType(HMODULE module, LPSTR type, LONG_PTR count)
+{
     EnumResourceNamesA(module, type, CountName, count);
     return TRUE;
 }
 
-void Resources(const std::string& exe, const std::string& res) {
+void Resources(const std::string& exe, const std::string& res)
+{
     std::vector<ResEntry> expected = ReadResFile(res);
     HMODULE module = LoadLibraryExA(exe.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
-    if (module == NULL) Fail("cannot load as data", exe);
+    if (module == NULL)
+        Fail("cannot load as data", exe);
     bool same = true;
     for (const ResEntry& e : expected) {
         HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(e.type), MAKEINTRESOURCEA(e.name), e.language);
@@ -441,19 +509,24 @@ void Resources(const std::string& exe, const std::string& res) {
                     static_cast<int>(expected.size()));
         same = false;
     }
-    if (!same) Fail("resources differ", exe);
+    if (!same)
+        Fail("resources differ", exe);
     std::printf("resources %d\n", count);
 }
 
-void Version(const std::string& exe) {
+void Version(const std::string& exe)
+{
     DWORD ignored = 0;
     DWORD size = GetFileVersionInfoSizeA(exe.c_str(), &ignored);
-    if (size == 0) Fail("no version block in", exe);
+    if (size == 0)
+        Fail("no version block in", exe);
     std::vector<char> block(size);
-    if (!GetFileVersionInfoA(exe.c_str(), 0, size, block.data())) Fail("GetFileVersionInfo", exe);
+    if (!GetFileVersionInfoA(exe.c_str(), 0, size, block.data()))
+        Fail("GetFileVersionInfo", exe);
     VS_FIXEDFILEINFO* fixed = NULL;
     UINT length = 0;
-    if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length)) Fail("no fixed file info");
+    if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length))
+        Fail("no fixed file info");
     std::printf("version %lu.%lu.%lu.%lu type %lu os %lx\n", fixed->dwFileVersionMS >> 16,
                 fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xFFFF,
                 static_cast<unsigned long>(fixed->dwFileType), static_cast<unsigned long>(fixed->dwFileOS));
@@ -461,8 +534,8 @@ void Version(const std::string& exe) {
     if (VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
         length >= 4)
         std::printf("translation %04x %04x\n", translation[0], translation[1]);
-    const char* keys[] = {"FileDescription", "FileVersion", "InternalName", "OriginalFilename", "ProductName",
-                          "ProductVersion"};
+    const char* keys[] = {"FileDescription",  "FileVersion", "InternalName",
+                          "OriginalFilename", "ProductName", "ProductVersion"};
     for (const char* key : keys) {
         char* value = NULL;
         std::string path = std::string("\\StringFileInfo\\041104B0\\") + key;
@@ -475,7 +548,8 @@ void Version(const std::string& exe) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     _setmode(_fileno(stdout), _O_BINARY);
     std::setvbuf(stdout, NULL, _IONBF, 0);
     for (int i = 1; i < argc; ++i) {

@@ -23,7 +23,7 @@ protected:
 
 struct PathCase {
     const char* title;
-    std::string value;   // ExecuteProgram, code page 932
+    std::string value;  // ExecuteProgram, code page 932
     bool installed;
     std::string installDir;
 };
@@ -47,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
     Values, DetectPaths,
     ::testing::Values(
         PathCase{"ordinary", "C:\\Apps\\PhotoTool\\phototool.exe", true, "C:\\Apps\\PhotoTool\\"},
-        PathCase{"root of a drive", "C:\\tool.exe", false, ""},
-        PathCase{"no backslash", "tool.exe", false, ""},
+        PathCase{"root of a drive", "C:\\tool.exe", false, ""}, PathCase{"no backslash", "tool.exe", false, ""},
         PathCase{"empty", "", false, ""},
         PathCase{"network path", "\\\\server\\share\\tool.exe", true, "\\\\server\\share\\"},
         PathCase{"directory with a 0x5C trail byte", Sjis("C:\\ソフト\\ソ.exe"), true, Sjis("C:\\ソフト\\")},

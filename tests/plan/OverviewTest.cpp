@@ -29,9 +29,8 @@ protected:
 
 TEST_F(Overview, WorkedExample)
 {
-    WriteScript(
-        "REG Software\\Sample\\PhotoTool \"Photo Tool\" \"Image viewer,Version 2.0 to 2.1\"\r\n"
-        "REG Software\\Sample\\TextPad TextPad Editor,Version_1.5\r\n");
+    WriteScript("REG Software\\Sample\\PhotoTool \"Photo Tool\" \"Image viewer,Version 2.0 to 2.1\"\r\n"
+                "REG Software\\Sample\\TextPad TextPad Editor,Version_1.5\r\n");
     SetInstallPath("Software\\Sample\\PhotoTool", "C:\\Apps\\PhotoTool\\phototool.exe");
     auto dlg = LoadedDialog();
     int installed = -1;
@@ -63,11 +62,9 @@ TEST_P(OverviewDescriptions, OneLinePerPiece)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, OverviewDescriptions,
-                         ::testing::Values(DescriptionCase{"", ""},
-                                           DescriptionCase{"a", "\ta\r\n"},
+                         ::testing::Values(DescriptionCase{"", ""}, DescriptionCase{"a", "\ta\r\n"},
                                            DescriptionCase{"a,,b", "\ta\r\n\t\r\n\tb\r\n"},
-                                           DescriptionCase{"a,", "\ta\r\n"},
-                                           DescriptionCase{",a", "\t\r\n\ta\r\n"},
+                                           DescriptionCase{"a,", "\ta\r\n"}, DescriptionCase{",a", "\t\r\n\ta\r\n"},
                                            DescriptionCase{",", "\t\r\n"},
                                            DescriptionCase{Sjis("表示,ソフト"), Sjis("\t表示\r\n\tソフト\r\n")}));
 

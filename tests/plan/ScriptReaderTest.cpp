@@ -47,19 +47,18 @@ protected:
     }
 };
 
-const char kWorkedExample[] =
-    "; update script for the sample tools\r\n"
-    "RM old.txt\r\n"
-    "REG Software\\Sample\\PhotoTool \"Photo Tool\" \"Image viewer,Version 2.0 to 2.1\"\r\n"
-    "RM *.bak\r\n"
-    "MKDIR plugins\r\n"
-    "CP files\\phototool.exe \"\"\r\n"
-    "cp files\\plugins\\*.dll plugins\\\r\n"
-    "\r\n"
-    "NOTE lines like this one add nothing\r\n"
-    "SHORTCUT phototool.exe \"\" \"Photo Tool\"\r\n"
-    "REG Software\\Sample\\TextPad TextPad Editor,Version_1.5\r\n"
-    "CP files\\textpad.exe \"\"\r\n";
+const char kWorkedExample[] = "; update script for the sample tools\r\n"
+                              "RM old.txt\r\n"
+                              "REG Software\\Sample\\PhotoTool \"Photo Tool\" \"Image viewer,Version 2.0 to 2.1\"\r\n"
+                              "RM *.bak\r\n"
+                              "MKDIR plugins\r\n"
+                              "CP files\\phototool.exe \"\"\r\n"
+                              "cp files\\plugins\\*.dll plugins\\\r\n"
+                              "\r\n"
+                              "NOTE lines like this one add nothing\r\n"
+                              "SHORTCUT phototool.exe \"\" \"Photo Tool\"\r\n"
+                              "REG Software\\Sample\\TextPad TextPad Editor,Version_1.5\r\n"
+                              "CP files\\textpad.exe \"\"\r\n";
 
 const std::vector<ExpectedTarget> kWorkedPlan = {
     {"Software\\Sample\\PhotoTool",
@@ -85,7 +84,8 @@ TEST_F(ScriptReader, LfLineEndsReadAsCrLf)
 {
     std::string lf;
     for (const char* p = kWorkedExample; *p; ++p)
-        if (*p != '\r') lf += *p;
+        if (*p != '\r')
+            lf += *p;
     WriteScript(lf);
     auto dlg = LoadedDialog();
     ExpectPlan(*dlg, kWorkedPlan);
@@ -126,23 +126,27 @@ const std::string kReg = "REG Software\\T T \"\"\n";
 INSTANTIATE_TEST_SUITE_P(
     Keywords, ScriptLines,
     ::testing::Values(
-        LineCase{"empty file", "", {}},
-        LineCase{"only operations", "RM a\nCP b c\n", {}},
-        LineCase{"keyword case", "reg K1 one\nReg K2 two\nrEg K3 three\n",
+        LineCase{"empty file", "", {}}, LineCase{"only operations", "RM a\nCP b c\n", {}},
+        LineCase{"keyword case",
+                 "reg K1 one\nReg K2 two\nrEg K3 three\n",
                  {{"K1", "one", "", {}}, {"K2", "two", "", {}}, {"K3", "three", "", {}}}},
         LineCase{"tab is not a separator", "REG\tK1 one\n", {}},
         LineCase{"keyword alone", kReg + "RM\n", {{"Software\\T", "T", "", {}}}},
         LineCase{"keyword and one space", kReg + "RM \n", {{"Software\\T", "T", "", {{OP_RM, "", "", ""}}}}},
         LineCase{"leading space", kReg + " RM a\n", {{"Software\\T", "T", "", {}}}},
-        LineCase{"two spaces after the keyword", kReg + "CP  a b\n",
-                 {{"Software\\T", "T", "", {{OP_CP, "a", "b", ""}}}}},
-        LineCase{"extra arguments dropped", kReg + "SHORTCUT a b c d e\nMKDIR x y\n",
+        LineCase{
+            "two spaces after the keyword", kReg + "CP  a b\n", {{"Software\\T", "T", "", {{OP_CP, "a", "b", ""}}}}},
+        LineCase{"extra arguments dropped",
+                 kReg + "SHORTCUT a b c d e\nMKDIR x y\n",
                  {{"Software\\T", "T", "", {{OP_SHORTCUT, "a", "b", "c"}, {OP_MKDIR, "x", "", ""}}}}},
-        LineCase{"short lines read missing arguments as empty", "REG K\nCP a\nSHORTCUT t\n",
+        LineCase{"short lines read missing arguments as empty",
+                 "REG K\nCP a\nSHORTCUT t\n",
                  {{"K", "", "", {{OP_CP, "a", "", ""}, {OP_SHORTCUT, "t", "", ""}}}}},
-        LineCase{"same key twice makes two targets", "REG K a\nREG K b\nRM x\n",
+        LineCase{"same key twice makes two targets",
+                 "REG K a\nREG K b\nRM x\n",
                  {{"K", "a", "", {}}, {"K", "b", "", {{OP_RM, "x", "", ""}}}}},
-        LineCase{"operations go to the last target", "REG K1 a\nRM x\nREG K2 b\nRM y\n",
+        LineCase{"operations go to the last target",
+                 "REG K1 a\nRM x\nREG K2 b\nRM y\n",
                  {{"K1", "a", "", {{OP_RM, "x", "", ""}}}, {"K2", "b", "", {{OP_RM, "y", "", ""}}}}}),
     [](const ::testing::TestParamInfo<LineCase>& info) {
         std::string name;
@@ -154,17 +158,19 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     TextMode, ScriptLines,
     ::testing::Values(
-        LineCase{"lone CR stays in the text", kReg + "RM a\rb\n", {{"Software\\T", "T", "", {{OP_RM, "a\rb", "", ""}}}}},
-        LineCase{"CR as the last byte stays", kReg + "RM last\r",
-                 {{"Software\\T", "T", "", {{OP_RM, "last\r", "", ""}}}}},
+        LineCase{
+            "lone CR stays in the text", kReg + "RM a\rb\n", {{"Software\\T", "T", "", {{OP_RM, "a\rb", "", ""}}}}},
+        LineCase{
+            "CR as the last byte stays", kReg + "RM last\r", {{"Software\\T", "T", "", {{OP_RM, "last\r", "", ""}}}}},
         LineCase{"last line needs no LF", kReg + "RM last", {{"Software\\T", "T", "", {{OP_RM, "last", "", ""}}}}},
         LineCase{"0x1A ends the script", kReg + "RM a\n\x1aRM b\n", {{"Software\\T", "T", "", {{OP_RM, "a", "", ""}}}}},
-        LineCase{"0x1A inside a line", kReg + "RM a\x1a b\nRM c\n",
-                 {{"Software\\T", "T", "", {{OP_RM, "a", "", ""}}}}},
-        LineCase{"a line holding a NUL is ignored", kReg + std::string("RM a\0 b c\nRM d\n", 15),
+        LineCase{"0x1A inside a line", kReg + "RM a\x1a b\nRM c\n", {{"Software\\T", "T", "", {{OP_RM, "a", "", ""}}}}},
+        LineCase{"a line holding a NUL is ignored",
+                 kReg + std::string("RM a\0 b c\nRM d\n", 15),
                  {{"Software\\T", "T", "", {{OP_RM, "d", "", ""}}}}},
         LineCase{"a NUL ignores a REG line too", std::string("REG K\0 x\nRM a\n", 13), {}},
-        LineCase{"a NUL at the very start", kReg + std::string("\0RM a\nRM b\n", 12),
+        LineCase{"a NUL at the very start",
+                 kReg + std::string("\0RM a\nRM b\n", 12),
                  {{"Software\\T", "T", "", {{OP_RM, "b", "", ""}}}}}),
     [](const ::testing::TestParamInfo<LineCase>& info) {
         std::string name;
@@ -196,20 +202,25 @@ TEST_P(LongLines, RunWholeOrNotAtAll)
     ExpectPlan(*dlg, {{"Software\\T", "T", "", ops}});
 }
 
-std::string RmLine(int bytes, char fill = 'a') { return "RM " + std::string(bytes - 3, fill); }
+std::string RmLine(int bytes, char fill = 'a')
+{
+    return "RM " + std::string(bytes - 3, fill);
+}
 // A line that holds more commands after its first piece.
-std::string WithTail(int firstPiece, const std::string& tail) { return RmLine(firstPiece) + tail; }
+std::string WithTail(int firstPiece, const std::string& tail)
+{
+    return RmLine(firstPiece) + tail;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Pieces, LongLines,
-    ::testing::Values(
-        LongCase{"1022 bytes", RmLine(1022), "\n", true},
-        LongCase{"exactly 1023 bytes fits", RmLine(1023), "\n", true},
-        LongCase{"exactly 1023 bytes before CR LF", RmLine(1023), "\r\n", true},
-        LongCase{"1024 bytes", RmLine(1024), "\n", false},
-        LongCase{"tail command after 1023 bytes", WithTail(1023, "RM bbbb"), "\n", false},
-        LongCase{"three pieces", WithTail(1023, RmLine(1023, 'b') + "RM c"), "\r\n", false},
-        LongCase{"1024 bytes ending in a lone lead byte", RmLine(1023) + "\x83", "\n", false}),
+    ::testing::Values(LongCase{"1022 bytes", RmLine(1022), "\n", true},
+                      LongCase{"exactly 1023 bytes fits", RmLine(1023), "\n", true},
+                      LongCase{"exactly 1023 bytes before CR LF", RmLine(1023), "\r\n", true},
+                      LongCase{"1024 bytes", RmLine(1024), "\n", false},
+                      LongCase{"tail command after 1023 bytes", WithTail(1023, "RM bbbb"), "\n", false},
+                      LongCase{"three pieces", WithTail(1023, RmLine(1023, 'b') + "RM c"), "\r\n", false},
+                      LongCase{"1024 bytes ending in a lone lead byte", RmLine(1023) + "\x83", "\n", false}),
     [](const ::testing::TestParamInfo<LongCase>& info) {
         std::string name;
         for (const char* p = info.param.title; *p; ++p)

@@ -25,20 +25,14 @@ TEST_P(SplitArgumentsTable, GivesPiecesAndSlots)
         EXPECT_EQ(std::string(args[i].GetBuffer()), c.pieces[i]) << c.text << " slot " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, SplitArgumentsTable,
-    ::testing::Values(SplitCase{"a b c", {"a", "b", "c"}},
-                      SplitCase{"a  b", {"a", "b", ""}},
-                      SplitCase{"\"x\" \"\" \"y z\"", {"x", "", "y z"}},
-                      SplitCase{"a\"b c\"d", {"a\"b c\"d"}},
-                      SplitCase{"\"abc def", {"abc def"}},
-                      SplitCase{"abc \"", {"abc", ""}},
-                      SplitCase{"\"\"", {""}},
-                      SplitCase{"\"a\"b\"", {"a\"b"}},
-                      SplitCase{"", {""}},
-                      SplitCase{" a", {"a", ""}},
-                      SplitCase{"a ", {"a", ""}},
-                      SplitCase{"a\tb", {"a\tb"}}));
+INSTANTIATE_TEST_SUITE_P(Rules, SplitArgumentsTable,
+                         ::testing::Values(SplitCase{"a b c", {"a", "b", "c"}}, SplitCase{"a  b", {"a", "b", ""}},
+                                           SplitCase{"\"x\" \"\" \"y z\"", {"x", "", "y z"}},
+                                           SplitCase{"a\"b c\"d", {"a\"b c\"d"}}, SplitCase{"\"abc def", {"abc def"}},
+                                           SplitCase{"abc \"", {"abc", ""}}, SplitCase{"\"\"", {""}},
+                                           SplitCase{"\"a\"b\"", {"a\"b"}}, SplitCase{"", {""}},
+                                           SplitCase{" a", {"a", ""}}, SplitCase{"a ", {"a", ""}},
+                                           SplitCase{"a\tb", {"a\tb"}}));
 
 // Double-byte characters are single characters: a trail byte never acts as a
 // quote or a space, and a piece keeps both bytes of every character.

@@ -94,8 +94,7 @@ TEST(SafeList, ReaderFillsTheElementJustAppended)
 }
 
 // Records every construction and destruction by id.
-struct Tracked
-{
+struct Tracked {
     static inline int constructed = 0;
     static inline std::vector<int> destroyed;
 
@@ -107,8 +106,7 @@ struct Tracked
     int m_id;
 };
 
-class SafeListOwnership : public ::testing::Test
-{
+class SafeListOwnership : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -27,24 +27,31 @@ const std::string kBig(3 * 1024 * 1024 + 17, 'N');
 // The child's copy stops at this stage, tells the parent, and waits.
 CopyStage g_stopAt;
 int g_stoppedFd = -1;
-void StopAndWait(CopyStage stage) {
-    if (stage != g_stopAt) return;
+void StopAndWait(CopyStage stage)
+{
+    if (stage != g_stopAt)
+        return;
     char c = 's';
-    if (write(g_stoppedFd, &c, 1) != 1) _exit(4);
-    for (;;) pause();
+    if (write(g_stoppedFd, &c, 1) != 1)
+        _exit(4);
+    for (;;)
+        pause();
 }
 
 // Stands for a terminal face's own handler: it restores the terminal and ends.
 int g_restoredFd = -1;
-void FaceRestores(int) {
+void FaceRestores(int)
+{
     char c = 'R';
-    if (write(g_restoredFd, &c, 1) != 1) _exit(5);
+    if (write(g_restoredFd, &c, 1) != 1)
+        _exit(5);
     _exit(7);
 }
 
 class CopyInterrupt : public zevtest::PrefixTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PrefixTest::SetUp();
         MakeDirs(Linux("App"));
         WriteFile(Linux("App/big.dll"), "old");
@@ -52,11 +59,13 @@ protected:
         WriteFile(Linux("small.dll"), "small");
     }
 
-    std::vector<std::string> Temps() {
+    std::vector<std::string> Temps()
+    {
         std::vector<std::string> temps;
         for (const auto& e : std::filesystem::directory_iterator(Linux("App"))) {
             std::string name = e.path().filename().string();
-            if (name.rfind(".zevcopy.", 0) == 0) temps.push_back(name);
+            if (name.rfind(".zevcopy.", 0) == 0)
+                temps.push_back(name);
         }
         return temps;
     }
@@ -64,10 +73,11 @@ protected:
     // Starts a child copying big.dll onto `target` (by default over
     // App\big.dll) that stops at `stage`; with `faceHandler`, the child
     // first installs a SIGTERM handler of its own.
-    pid_t StartStoppedCopy(CopyStage stage, bool faceHandler, int* restored,
-                           const char* target = "C:\\App\\big.dll") {
+    pid_t StartStoppedCopy(CopyStage stage, bool faceHandler, int* restored, const char* target = "C:\\App\\big.dll")
+    {
         int stopped[2], restoredPipe[2];
-        if (pipe(stopped) != 0 || pipe(restoredPipe) != 0) return -1;
+        if (pipe(stopped) != 0 || pipe(restoredPipe) != 0)
+            return -1;
         pid_t child = fork();
         if (child == 0) {
             close(stopped[0]);
@@ -85,7 +95,8 @@ protected:
         close(stopped[1]);
         close(restoredPipe[1]);
         char c = 0;
-        if (read(stopped[0], &c, 1) != 1) ADD_FAILURE() << "the copy did not reach the stage";
+        if (read(stopped[0], &c, 1) != 1)
+            ADD_FAILURE() << "the copy did not reach the stage";
         close(stopped[0]);
         *restored = restoredPipe[0];
         return child;
@@ -102,7 +113,8 @@ struct InterruptCase {
 
 class CopyInterruptAt : public CopyInterrupt, public ::testing::WithParamInterface<InterruptCase> {};
 
-TEST_P(CopyInterruptAt, RemovesTheTempAndKeepsTheOldFile) {
+TEST_P(CopyInterruptAt, RemovesTheTempAndKeepsTheOldFile)
+{
     const InterruptCase& c = GetParam();
     int restored = -1;
     pid_t child = StartStoppedCopy(c.stage, c.faceHandler, &restored);
@@ -139,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The same signals during a copy onto a name that does not exist yet.
 class NewNameCopyInterruptAt : public CopyInterruptAt {};
 
-TEST_P(NewNameCopyInterruptAt, LeavesNoFileOfThatName) {
+TEST_P(NewNameCopyInterruptAt, LeavesNoFileOfThatName)
+{
     const InterruptCase& c = GetParam();
     int restored = -1;
     pid_t child = StartStoppedCopy(c.stage, c.faceHandler, &restored, "C:\\App\\fresh.dll");
@@ -161,16 +174,17 @@ TEST_P(NewNameCopyInterruptAt, LeavesNoFileOfThatName) {
     EXPECT_EQ(ReadFile(Linux("App/big.dll")), "old");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, NewNameCopyInterruptAt,
-    ::testing::Values(InterruptCase{"TermBeforeData", SIGTERM, CopyStage::kTempCreated, false, -1},
-                      InterruptCase{"TermHalfWay", SIGTERM, CopyStage::kHalfCopied, false, -1},
-                      InterruptCase{"TermWhenCopied", SIGTERM, CopyStage::kCopied, false, -1},
-                      InterruptCase{"IntHalfWay", SIGINT, CopyStage::kHalfCopied, false, -1},
-                      InterruptCase{"TermWithFaceHandler", SIGTERM, CopyStage::kHalfCopied, true, 7}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Signals, NewNameCopyInterruptAt,
+                         ::testing::Values(InterruptCase{"TermBeforeData", SIGTERM, CopyStage::kTempCreated, false, -1},
+                                           InterruptCase{"TermHalfWay", SIGTERM, CopyStage::kHalfCopied, false, -1},
+                                           InterruptCase{"TermWhenCopied", SIGTERM, CopyStage::kCopied, false, -1},
+                                           InterruptCase{"IntHalfWay", SIGINT, CopyStage::kHalfCopied, false, -1},
+                                           InterruptCase{"TermWithFaceHandler", SIGTERM, CopyStage::kHalfCopied, true,
+                                                         7}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(CopyInterrupt, TempOfAKilledCopyGoesWithTheNextCopyIntoItsFolder) {
+TEST_F(CopyInterrupt, TempOfAKilledCopyGoesWithTheNextCopyIntoItsFolder)
+{
     int restored = -1;
     pid_t child = StartStoppedCopy(CopyStage::kHalfCopied, false, &restored);
     ASSERT_GT(child, 0);
@@ -186,7 +200,8 @@ TEST_F(CopyInterrupt, TempOfAKilledCopyGoesWithTheNextCopyIntoItsFolder) {
     EXPECT_EQ(ReadFile(Linux("App/small.dll")), "small");
 }
 
-TEST_F(CopyInterrupt, TempOfACopyInProgressIsLeftToIt) {
+TEST_F(CopyInterrupt, TempOfACopyInProgressIsLeftToIt)
+{
     int restored = -1;
     pid_t child = StartStoppedCopy(CopyStage::kHalfCopied, false, &restored);
     ASSERT_GT(child, 0);
@@ -204,13 +219,15 @@ TEST_F(CopyInterrupt, TempOfACopyInProgressIsLeftToIt) {
 
 // The limit lets a part of the file be written, then fails the copy: over
 // an old file and onto a new name.
-TEST_F(CopyInterrupt, FileSizeLimitFailsTheCopyInsteadOfTheProcess) {
+TEST_F(CopyInterrupt, FileSizeLimitFailsTheCopyInsteadOfTheProcess)
+{
     for (const char* target : {"C:\\App\\big.dll", "C:\\App\\fresh.dll"}) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             struct rlimit limit = {1024 * 1024, 1024 * 1024};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(10);
             SetLastError(0);
             BOOL copied = CopyFileA("C:\\big.dll", target, FALSE);
             _exit(copied ? 11 : GetLastError() == 223 ? 0 : 12);

@@ -13,16 +13,20 @@ using namespace std::string_literals;
 class CrtFileTest : public zevtest::PrefixTest {
 protected:
     // Everything fgets gives from the file.
-    static std::string ReadAllLines(FILE* file) {
+    static std::string ReadAllLines(FILE* file)
+    {
         std::string text;
         char line[16];  // small, so that lines come in several pieces
-        while (fgets(line, sizeof line, file)) text += line;
+        while (fgets(line, sizeof line, file))
+            text += line;
         return text;
     }
 };
 
-TEST_F(CrtFileTest, TextModeTranslatesCrLfAndStopsAtEof) {
-    zevtest::WriteFile(Linux("UPDATE"), "one\r\ntwo\rthree\r\n\r\nfour\x1a" "after\r\n"s);
+TEST_F(CrtFileTest, TextModeTranslatesCrLfAndStopsAtEof)
+{
+    zevtest::WriteFile(Linux("UPDATE"), "one\r\ntwo\rthree\r\n\r\nfour\x1a"
+                                        "after\r\n"s);
 
     FILE* text = HostFopen("C:\\update", "rt");
     ASSERT_NE(text, nullptr);
@@ -36,11 +40,13 @@ TEST_F(CrtFileTest, TextModeTranslatesCrLfAndStopsAtEof) {
 
     FILE* binary = HostFopen("C:\\UPDATE", "rb");
     ASSERT_NE(binary, nullptr);
-    EXPECT_EQ(ReadAllLines(binary), "one\r\ntwo\rthree\r\n\r\nfour\x1a" "after\r\n"s);
+    EXPECT_EQ(ReadAllLines(binary), "one\r\ntwo\rthree\r\n\r\nfour\x1a"
+                                    "after\r\n"s);
     EXPECT_EQ(fclose(binary), 0);
 }
 
-TEST_F(CrtFileTest, WhatWindowsCannotOpenFails) {
+TEST_F(CrtFileTest, WhatWindowsCannotOpenFails)
+{
     MakeDirs(Linux("folder"));
     struct Case {
         const char* path;

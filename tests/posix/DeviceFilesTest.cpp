@@ -40,16 +40,25 @@ struct SpecialCase {
 
 class SpecialFiles : public zevtest::PrefixTest, public ::testing::WithParamInterface<SpecialCase> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PrefixTest::SetUp();
         MakeDirs(Linux("App"));
         WriteFile(Linux("App/old.dll"), "old");
         std::string path = Linux("App/special");
         switch (GetParam().kind) {
-        case Special::kFifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
-        case Special::kDevZeroLink: ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); break;
-        case Special::kDevNull: ASSERT_EQ(symlink("/dev/null", path.c_str()), 0); break;
-        case Special::kFolder: MakeDirs(path); break;
+        case Special::kFifo:
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+            break;
+        case Special::kDevZeroLink:
+            ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+            break;
+        case Special::kDevNull:
+            ASSERT_EQ(symlink("/dev/null", path.c_str()), 0);
+            break;
+        case Special::kFolder:
+            MakeDirs(path);
+            break;
         case Special::kSocket: {
             socket_ = socket(AF_UNIX, SOCK_STREAM, 0);
             ASSERT_GE(socket_, 0);
@@ -63,26 +72,31 @@ protected:
         }
         }
     }
-    void TearDown() override {
-        if (socket_ >= 0) close(socket_);
+    void TearDown() override
+    {
+        if (socket_ >= 0)
+            close(socket_);
         PrefixTest::TearDown();
     }
 
     int socket_ = -1;
 };
 
-TEST_P(SpecialFiles, ScriptFileLayerRefusesAtOnce) {
+TEST_P(SpecialFiles, ScriptFileLayerRefusesAtOnce)
+{
     HangGuard guard;
     for (const char* mode : {"rt", "rb", "r+b", "wb", "ab"}) {
         errno = 0;
         FILE* file = HostFopen("C:\\App\\special", mode);
         EXPECT_EQ(file, nullptr) << mode;
-        if (file) fclose(file);
+        if (file)
+            fclose(file);
         EXPECT_NE(errno, 0) << mode;
     }
 }
 
-TEST_P(SpecialFiles, CopyRefusesItAndKeepsTheOldFile) {
+TEST_P(SpecialFiles, CopyRefusesItAndKeepsTheOldFile)
+{
     HangGuard guard;
     SetLastError(0);
     EXPECT_FALSE(CopyFileA("C:\\App\\special", "C:\\App\\old.dll", FALSE));
@@ -103,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFiles,
 // A file and a folder outside the prefix, and links to them inside it.
 class LinksOut : public zevtest::PrefixTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PrefixTest::SetUp();
         char pattern[] = "/tmp/zevoutside.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -119,15 +134,18 @@ protected:
         Link(outside_ + "/none.txt", "App/dangling.dll");
         WriteFile(Linux("new.dll"), "new");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::system(("chmod -R u+w '" + outside_ + "' && rm -rf '" + outside_ + "'").c_str());
         PrefixTest::TearDown();
     }
 
-    void Link(const std::string& target, const std::string& belowDriveC) {
+    void Link(const std::string& target, const std::string& belowDriveC)
+    {
         ASSERT_EQ(symlink(target.c_str(), Linux(belowDriveC).c_str()), 0);
     }
-    mode_t OutsideMode(const std::string& name) const {
+    mode_t OutsideMode(const std::string& name) const
+    {
         struct stat st;
         return stat((outside_ + "/" + name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
     }
@@ -140,7 +158,8 @@ struct LinkAttributeCase {
     DWORD attributes;
 };
 
-TEST_F(LinksOut, AttributesAreTheLinksOwn) {
+TEST_F(LinksOut, AttributesAreTheLinksOwn)
+{
     const LinkAttributeCase cases[] = {
         {"C:\\App\\ro.dll", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT},
         {"C:\\App\\rw.dll", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT},
@@ -149,7 +168,8 @@ TEST_F(LinksOut, AttributesAreTheLinksOwn) {
         // Through a linked folder the file itself is reached, as on Windows.
         {"C:\\App\\folder\\secret.txt", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY},
     };
-    for (const LinkAttributeCase& c : cases) EXPECT_EQ(GetFileAttributesA(c.path), c.attributes) << c.path;
+    for (const LinkAttributeCase& c : cases)
+        EXPECT_EQ(GetFileAttributesA(c.path), c.attributes) << c.path;
 }
 
 struct SetThroughLinkCase {
@@ -159,7 +179,8 @@ struct SetThroughLinkCase {
     DWORD error;  // when it fails
 };
 
-TEST_F(LinksOut, SettingAttributesNeverReachesTheTarget) {
+TEST_F(LinksOut, SettingAttributesNeverReachesTheTarget)
+{
     const SetThroughLinkCase cases[] = {
         {"C:\\App\\ro.dll", FILE_ATTRIBUTE_NORMAL, TRUE, 0},  // what a copy does before it writes
         {"C:\\App\\rw.dll", FILE_ATTRIBUTE_READONLY, FALSE, ERROR_NOT_SUPPORTED},
@@ -180,7 +201,8 @@ TEST_F(LinksOut, SettingAttributesNeverReachesTheTarget) {
     EXPECT_FALSE(Exists(outside_ + "/none.txt"));
 }
 
-TEST_F(LinksOut, CopyReplacesTheLinkNotItsTarget) {
+TEST_F(LinksOut, CopyReplacesTheLinkNotItsTarget)
+{
     for (const char* name : {"ro.dll", "rw.dll", "dangling.dll"}) {
         std::string to = std::string("C:\\App\\") + name;
         EXPECT_TRUE(CopyFileA("C:\\new.dll", to.c_str(), FALSE)) << name;

@@ -15,13 +15,15 @@ constexpr DWORD kInjected = ERROR_WRITE_FAULT;
 
 class FaultsTest : public zevtest::PrefixTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PrefixTest::SetUp();
         zevtest::WriteFile(Linux("a.txt"), "a");
         zevtest::WriteFile(Linux("b.txt"), "b");
         MakeDirs(Linux("empty"));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         zev::posix::ClearFaults();
         PrefixTest::TearDown();
     }
@@ -33,7 +35,8 @@ struct ArmedCall {
     std::function<bool()> call;
 };
 
-TEST_F(FaultsTest, EveryCallCanBeMadeToFail) {
+TEST_F(FaultsTest, EveryCallCanBeMadeToFail)
+{
     WIN32_FIND_DATAA data;
     char buffer[64];
     WCHAR wide[64];
@@ -41,7 +44,8 @@ TEST_F(FaultsTest, EveryCallCanBeMadeToFail) {
         {"FindFirstFileA",
          [&] {
              HANDLE h = FindFirstFileA("C:\\*.txt", &data);
-             if (h == INVALID_HANDLE_VALUE) return false;
+             if (h == INVALID_HANDLE_VALUE)
+                 return false;
              FindClose(h);
              return true;
          }},
@@ -55,7 +59,8 @@ TEST_F(FaultsTest, EveryCallCanBeMadeToFail) {
         {"FindClose",
          [&] {
              HANDLE h = FindFirstFileA("C:\\*.txt", &data);
-             if (FindClose(h)) return true;
+             if (FindClose(h))
+                 return true;
              DWORD error = GetLastError();
              zev::posix::ClearFaults();
              FindClose(h);
@@ -69,7 +74,8 @@ TEST_F(FaultsTest, EveryCallCanBeMadeToFail) {
         {"CreateFileA",
          [] {
              HANDLE h = CreateFileA("C:\\a.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-             if (h == INVALID_HANDLE_VALUE) return false;
+             if (h == INVALID_HANDLE_VALUE)
+                 return false;
              CloseHandle(h);
              return true;
          }},
@@ -111,7 +117,8 @@ TEST_F(FaultsTest, EveryCallCanBeMadeToFail) {
     }
 }
 
-TEST_F(FaultsTest, FailedCallsChangeNothing) {
+TEST_F(FaultsTest, FailedCallsChangeNothing)
+{
     zev::posix::InjectFault("DeleteFileA", kInjected);
     zev::posix::InjectFault("CopyFileA", kInjected);
     zev::posix::InjectFault("CreateDirectoryA", kInjected);
@@ -123,7 +130,8 @@ TEST_F(FaultsTest, FailedCallsChangeNothing) {
     EXPECT_FALSE(Exists(Linux("made")));
 }
 
-TEST_F(FaultsTest, CountAndSkip) {
+TEST_F(FaultsTest, CountAndSkip)
+{
     // The third and fourth deletes fail: a wildcard delete that stops half way.
     zevtest::WriteFile(Linux("c.txt"), "c");
     zevtest::WriteFile(Linux("d.txt"), "d");

@@ -16,26 +16,32 @@ using zevtest::WriteFile;
 
 class FileHandlesTest : public zevtest::PrefixTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PrefixTest::SetUp();
         WriteFile(Linux("readme.txt"), "hello");
     }
 
-    void TearDown() override {
-        for (HANDLE h : open_) CloseHandle(h);
+    void TearDown() override
+    {
+        for (HANDLE h : open_)
+            CloseHandle(h);
         PrefixTest::TearDown();
     }
 
-    HANDLE Open(const char* path, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING) {
+    HANDLE Open(const char* path, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING)
+    {
         HANDLE h = CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) open_.push_back(h);
+        if (h != INVALID_HANDLE_VALUE)
+            open_.push_back(h);
         return h;
     }
 
     std::vector<HANDLE> open_;
 };
 
-TEST_F(FileHandlesTest, ReadOnlyFileOpensForReadingOnlyEvenForRoot) {
+TEST_F(FileHandlesTest, ReadOnlyFileOpensForReadingOnlyEvenForRoot)
+{
     ASSERT_EQ(chmod(Linux("readme.txt").c_str(), 0444), 0);
     EXPECT_NE(Open("C:\\readme.txt", GENERIC_READ, FILE_SHARE_READ), INVALID_HANDLE_VALUE);
     for (DWORD disposition : {OPEN_EXISTING, CREATE_ALWAYS, TRUNCATE_EXISTING}) {
@@ -45,7 +51,8 @@ TEST_F(FileHandlesTest, ReadOnlyFileOpensForReadingOnlyEvenForRoot) {
     EXPECT_EQ(ReadFile(Linux("readme.txt")), "hello");
 }
 
-TEST_F(FileHandlesTest, BadHandles) {
+TEST_F(FileHandlesTest, BadHandles)
+{
     int local = 0;
     for (HANDLE h : {INVALID_HANDLE_VALUE, static_cast<HANDLE>(nullptr), static_cast<HANDLE>(&local)}) {
         SetLastError(0);

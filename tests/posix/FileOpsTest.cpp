@@ -16,7 +16,8 @@ using zevtest::WriteFile;
 
 class FileOpsTest : public zevtest::PrefixTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PrefixTest::SetUp();
         MakeDirs(Linux("App"));
         WriteFile(Linux("App/old.txt"), "old");
@@ -25,13 +26,15 @@ protected:
 
     void MakeReadOnly(const std::string& linuxPath) { ASSERT_EQ(chmod(linuxPath.c_str(), 0444), 0); }
 
-    mode_t Mode(const std::string& linuxPath) {
+    mode_t Mode(const std::string& linuxPath)
+    {
         struct stat st;
         return stat(linuxPath.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
     }
 
     // No leftovers of a copy's temporary file in the folder.
-    size_t EntriesIn(const std::string& linuxDir) {
+    size_t EntriesIn(const std::string& linuxDir)
+    {
         size_t n = 0;
         for (const auto& e : std::filesystem::directory_iterator(linuxDir)) {
             (void)e;
@@ -41,7 +44,8 @@ protected:
     }
 };
 
-TEST_F(FileOpsTest, AttributesFollowTheOwnerWriteBit) {
+TEST_F(FileOpsTest, AttributesFollowTheOwnerWriteBit)
+{
     EXPECT_EQ(GetFileAttributesA("C:\\App\\old.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
     EXPECT_EQ(GetFileAttributesA("C:\\app"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_TRUE(SetFileAttributesA("C:\\App\\old.txt", FILE_ATTRIBUTE_READONLY));
@@ -53,7 +57,8 @@ TEST_F(FileOpsTest, AttributesFollowTheOwnerWriteBit) {
     EXPECT_EQ(GetFileAttributesA("C:\\App\\old.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
 }
 
-TEST_F(FileOpsTest, AttributesOfMissingFiles) {
+TEST_F(FileOpsTest, AttributesOfMissingFiles)
+{
     EXPECT_EQ(GetFileAttributesA("C:\\App\\none.txt"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(GetFileAttributesA("C:\\None\\none.txt"), INVALID_FILE_ATTRIBUTES);
@@ -62,7 +67,8 @@ TEST_F(FileOpsTest, AttributesOfMissingFiles) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST_F(FileOpsTest, ReadOnlyBlocksDeleteUntilMadeNormal) {
+TEST_F(FileOpsTest, ReadOnlyBlocksDeleteUntilMadeNormal)
+{
     MakeReadOnly(Linux("App/old.txt"));
     EXPECT_FALSE(DeleteFileA("C:\\App\\old.txt"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
@@ -72,7 +78,8 @@ TEST_F(FileOpsTest, ReadOnlyBlocksDeleteUntilMadeNormal) {
     EXPECT_FALSE(Exists(Linux("App/old.txt")));
 }
 
-TEST_F(FileOpsTest, DeleteRefusals) {
+TEST_F(FileOpsTest, DeleteRefusals)
+{
     struct Case {
         const char* path;
         DWORD error;
@@ -90,9 +97,10 @@ TEST_F(FileOpsTest, DeleteRefusals) {
     EXPECT_TRUE(Exists(Linux("App")));
 }
 
-TEST_F(FileOpsTest, OpenHandleWithoutDeleteSharingBlocksDelete) {
-    HANDLE h = CreateFileA("C:\\App\\old.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+TEST_F(FileOpsTest, OpenHandleWithoutDeleteSharingBlocksDelete)
+{
+    HANDLE h = CreateFileA("C:\\App\\old.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(DeleteFileA("C:\\App\\old.txt"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
@@ -101,7 +109,8 @@ TEST_F(FileOpsTest, OpenHandleWithoutDeleteSharingBlocksDelete) {
     EXPECT_TRUE(DeleteFileA("C:\\App\\old.txt"));
 }
 
-TEST_F(FileOpsTest, OpenHandleWithDeleteSharingAllowsDelete) {
+TEST_F(FileOpsTest, OpenHandleWithDeleteSharingAllowsDelete)
+{
     HANDLE h = CreateFileA("C:\\App\\old.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -109,7 +118,8 @@ TEST_F(FileOpsTest, OpenHandleWithDeleteSharingAllowsDelete) {
     EXPECT_TRUE(CloseHandle(h));
 }
 
-TEST_F(FileOpsTest, CopyOverwritesAndTakesTheSourceAttributesAndTime) {
+TEST_F(FileOpsTest, CopyOverwritesAndTakesTheSourceAttributesAndTime)
+{
     struct utimbuf times = {1000000000, 1000000000};  // 2001-09-09
     ASSERT_EQ(utime(Linux("new.txt").c_str(), &times), 0);
     MakeReadOnly(Linux("new.txt"));
@@ -123,7 +133,8 @@ TEST_F(FileOpsTest, CopyOverwritesAndTakesTheSourceAttributesAndTime) {
     EXPECT_EQ(EntriesIn(Linux("App")), 1u);  // no second spelling, no temporary file left
 }
 
-TEST_F(FileOpsTest, CopyCreatesANewFile) {
+TEST_F(FileOpsTest, CopyCreatesANewFile)
+{
     ASSERT_TRUE(CopyFileA("C:\\new.txt", "C:\\App\\fresh.txt", TRUE));
     EXPECT_EQ(ReadFile(Linux("App/fresh.txt")), "new contents");
     EXPECT_EQ(ReadFile(Linux("new.txt")), "new contents");
@@ -132,7 +143,8 @@ TEST_F(FileOpsTest, CopyCreatesANewFile) {
 
 // A new file is written in place rather than renamed into it: it takes the
 // source's attributes and time all the same, and is found in any case at once.
-TEST_F(FileOpsTest, CopyToANewNameTakesTheSourceAttributesAndTime) {
+TEST_F(FileOpsTest, CopyToANewNameTakesTheSourceAttributesAndTime)
+{
     struct utimbuf times = {1000000000, 1000000000};
     ASSERT_EQ(utime(Linux("new.txt").c_str(), &times), 0);
     MakeReadOnly(Linux("new.txt"));
@@ -151,7 +163,8 @@ TEST_F(FileOpsTest, CopyToANewNameTakesTheSourceAttributesAndTime) {
 }
 
 // An empty file, and one that says it is empty but is not (those of /proc).
-TEST_F(FileOpsTest, CopyOfFilesOfNoStatedSize) {
+TEST_F(FileOpsTest, CopyOfFilesOfNoStatedSize)
+{
     WriteFile(Linux("empty.txt"), "");
     ASSERT_TRUE(CopyFileA("C:\\empty.txt", "C:\\App\\empty.txt", FALSE));
     EXPECT_EQ(ReadFile(Linux("App/empty.txt")), "");
@@ -161,7 +174,8 @@ TEST_F(FileOpsTest, CopyOfFilesOfNoStatedSize) {
     EXPECT_EQ(ReadFile(Linux("App/status.txt")).substr(0, 5), "Name:");
 }
 
-TEST_F(FileOpsTest, CopyRefusals) {
+TEST_F(FileOpsTest, CopyRefusals)
+{
     struct Case {
         const char* source;
         const char* target;
@@ -187,7 +201,8 @@ TEST_F(FileOpsTest, CopyRefusals) {
     EXPECT_EQ(EntriesIn(Linux("App")), 1u);
 }
 
-TEST_F(FileOpsTest, ReadOnlyTargetBlocksCopyEvenForRoot) {
+TEST_F(FileOpsTest, ReadOnlyTargetBlocksCopyEvenForRoot)
+{
     MakeReadOnly(Linux("App/old.txt"));
     EXPECT_FALSE(CopyFileA("C:\\new.txt", "C:\\App\\old.txt", FALSE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
@@ -197,7 +212,8 @@ TEST_F(FileOpsTest, ReadOnlyTargetBlocksCopyEvenForRoot) {
     EXPECT_EQ(ReadFile(Linux("App/old.txt")), "new contents");
 }
 
-TEST_F(FileOpsTest, OpenHandlesBlockCopy) {
+TEST_F(FileOpsTest, OpenHandlesBlockCopy)
+{
     struct Case {
         const char* held;
         DWORD access;
@@ -205,7 +221,8 @@ TEST_F(FileOpsTest, OpenHandlesBlockCopy) {
         bool copies;
     };
     const Case cases[] = {
-        {"C:\\App\\old.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},  // target open
+        {"C:\\App\\old.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+         false},                                                 // target open
         {"C:\\new.txt", GENERIC_WRITE, FILE_SHARE_READ, false},  // source being written
         {"C:\\new.txt", GENERIC_READ, 0, false},                 // source held without read sharing
         {"C:\\new.txt", GENERIC_READ, FILE_SHARE_READ, true},    // source only read by others
@@ -224,7 +241,8 @@ TEST_F(FileOpsTest, OpenHandlesBlockCopy) {
     EXPECT_EQ(ReadFile(Linux("App/old.txt")), "new contents");
 }
 
-TEST_F(FileOpsTest, CreateDirectoryMakesOneLevel) {
+TEST_F(FileOpsTest, CreateDirectoryMakesOneLevel)
+{
     EXPECT_TRUE(CreateDirectoryA("C:\\App\\plugins", nullptr));
     EXPECT_TRUE(std::filesystem::is_directory(Linux("App/plugins")));
     struct Case {
@@ -245,7 +263,8 @@ TEST_F(FileOpsTest, CreateDirectoryMakesOneLevel) {
     EXPECT_FALSE(Exists(Linux("App/a")));
 }
 
-TEST_F(FileOpsTest, RemoveDirectory) {
+TEST_F(FileOpsTest, RemoveDirectory)
+{
     MakeDirs(Linux("App/empty"));
     EXPECT_FALSE(RemoveDirectoryA("C:\\App"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));

@@ -19,7 +19,8 @@ struct Found {
 
 class FindFilesTest : public zevtest::PrefixTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PrefixTest::SetUp();
         MakeDirs(Linux("App/sub"));
         zevtest::WriteFile(Linux("App/b.txt"), "12345");
@@ -31,12 +32,15 @@ protected:
     }
 
     // Every entry of a search, or the last error when it cannot start.
-    std::vector<Found> FindAll(const std::string& pattern, DWORD* error = nullptr) {
+    std::vector<Found> FindAll(const std::string& pattern, DWORD* error = nullptr)
+    {
         std::vector<Found> found;
         WIN32_FIND_DATAA data;
         HANDLE h = FindFirstFileA(pattern.c_str(), &data);
-        if (error) *error = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-        if (h == INVALID_HANDLE_VALUE) return found;
+        if (error)
+            *error = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (h == INVALID_HANDLE_VALUE)
+            return found;
         do {
             found.push_back({data.cFileName, data.dwFileAttributes, data.nFileSizeLow});
         } while (FindNextFileA(h, &data));
@@ -45,20 +49,24 @@ protected:
         return found;
     }
 
-    static std::vector<std::string> Names(const std::vector<Found>& found) {
+    static std::vector<std::string> Names(const std::vector<Found>& found)
+    {
         std::vector<std::string> names;
-        for (const Found& f : found) names.push_back(f.name);
+        for (const Found& f : found)
+            names.push_back(f.name);
         return names;
     }
 };
 
-TEST_F(FindFilesTest, YieldsDotsFirstThenNamesInCaseInsensitiveOrder) {
+TEST_F(FindFilesTest, YieldsDotsFirstThenNamesInCaseInsensitiveOrder)
+{
     std::vector<Found> found = FindAll("C:\\App\\*");
-    EXPECT_EQ(Names(found), (std::vector<std::string>{".", "..", "A.dll", "b.txt", "c.DLL", "noext", "sub",
-                                                      Sjis("表.txt")}));
+    EXPECT_EQ(Names(found),
+              (std::vector<std::string>{".", "..", "A.dll", "b.txt", "c.DLL", "noext", "sub", Sjis("表.txt")}));
 }
 
-TEST_F(FindFilesTest, ReportsAttributesAndSizes) {
+TEST_F(FindFilesTest, ReportsAttributesAndSizes)
+{
     for (const Found& f : FindAll("c:/app/*.*")) {
         if (f.name == "." || f.name == ".." || f.name == "sub") {
             EXPECT_EQ(f.attributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)) << f.name;
@@ -74,18 +82,21 @@ TEST_F(FindFilesTest, ReportsAttributesAndSizes) {
     }
 }
 
-TEST_F(FindFilesTest, FillsTheLastWriteTime) {
+TEST_F(FindFilesTest, FillsTheLastWriteTime)
+{
     WIN32_FIND_DATAA data;
     HANDLE h = FindFirstFileA("C:\\App\\b.txt", &data);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     FindClose(h);
     struct stat st;
     ASSERT_EQ(stat(Linux("App/b.txt").c_str(), &st), 0);
-    uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    uint64_t ticks =
+        (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
     EXPECT_EQ(ticks / 10000000u - 11644473600u, static_cast<uint64_t>(st.st_mtim.tv_sec));
 }
 
-TEST_F(FindFilesTest, MatchesPatterns) {
+TEST_F(FindFilesTest, MatchesPatterns)
+{
     struct Case {
         const char* pattern;
         std::vector<std::string> names;
@@ -97,11 +108,13 @@ TEST_F(FindFilesTest, MatchesPatterns) {
         {"C:\\App\\*.", {".", "..", "noext", "sub"}},
         {"C:\\App\\sub", {"sub"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Names(FindAll(Sjis(c.pattern))), c.names) << c.pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(Names(FindAll(Sjis(c.pattern))), c.names) << c.pattern;
     EXPECT_EQ(Names(FindAll(Sjis("C:\\App\\表.*"))), std::vector<std::string>{Sjis("表.txt")});
 }
 
-TEST_F(FindFilesTest, DriveRootHasNoDotEntries) {
+TEST_F(FindFilesTest, DriveRootHasNoDotEntries)
+{
     std::vector<std::string> names = Names(FindAll("C:\\*"));
     ASSERT_FALSE(names.empty());
     EXPECT_NE(names.front(), ".");
@@ -109,13 +122,15 @@ TEST_F(FindFilesTest, DriveRootHasNoDotEntries) {
     EXPECT_EQ(std::find(names.begin(), names.end(), ".."), names.end());
 }
 
-TEST_F(FindFilesTest, NamesWithoutACodePage932FormShowQuestionMarks) {
+TEST_F(FindFilesTest, NamesWithoutACodePage932FormShowQuestionMarks)
+{
     MakeDirs(Linux("Odd"));
     zevtest::WriteFile(Linux("Odd/smile\xF0\x9F\x98\x80.txt"), "");
     EXPECT_EQ(Names(FindAll("C:\\Odd\\*.txt")), std::vector<std::string>{"smile?.txt"});
 }
 
-TEST_F(FindFilesTest, HandlesAreChecked) {
+TEST_F(FindFilesTest, HandlesAreChecked)
+{
     WIN32_FIND_DATAA data;
     HANDLE h = FindFirstFileA("C:\\App\\b.txt", &data);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);

@@ -25,8 +25,7 @@ struct MadeBefore {
 };
 
 const MadeBefore kMadeBefore[] = {
-    {"ByCopy", [](const std::string&) { CopyFileA("C:\\one.dll", "C:\\App\\Made.dll", FALSE); },
-     "C:\\App\\MADE.DLL"},
+    {"ByCopy", [](const std::string&) { CopyFileA("C:\\one.dll", "C:\\App\\Made.dll", FALSE); }, "C:\\App\\MADE.DLL"},
     {"ByCreateFile",
      [](const std::string&) {
          HANDLE h = CreateFileA("C:\\App\\Made.dll", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -36,7 +35,8 @@ const MadeBefore kMadeBefore[] = {
     {"ByFopen",
      [](const std::string&) {
          FILE* f = HostFopen("C:\\App\\Made.dll", "wb");
-         if (f) fclose(f);
+         if (f)
+             fclose(f);
      },
      "C:\\App\\mAdE.dll"},
     {"ByAnotherProcess",
@@ -53,7 +53,8 @@ const MadeBefore kMadeBefore[] = {
 
 class FolderListing : public zevtest::PrefixTest, public ::testing::WithParamInterface<MadeBefore> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PrefixTest::SetUp();
         MakeDirs(Linux("App"));
         WriteFile(Linux("one.dll"), "one");
@@ -61,19 +62,23 @@ protected:
     }
 
     // The entries of App whose names equal `name` ignoring case.
-    int VariantsOf(const std::string& name) {
+    int VariantsOf(const std::string& name)
+    {
         auto lower = [](std::string s) {
-            for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : s)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             return s;
         };
         int n = 0;
         for (const auto& e : std::filesystem::directory_iterator(Linux("App")))
-            if (lower(e.path().filename().string()) == lower(name)) ++n;
+            if (lower(e.path().filename().string()) == lower(name))
+                ++n;
         return n;
     }
 };
 
-TEST_P(FolderListing, NameMadeAfterTheListingIsFoundInAnyCase) {
+TEST_P(FolderListing, NameMadeAfterTheListingIsFoundInAnyCase)
+{
     // A name missing as written: the folder is listed now.
     EXPECT_TRUE(CopyFileA("C:\\two.dll", "C:\\App\\Other.dll", FALSE));
     GetParam().make(Linux("App"));
@@ -87,7 +92,8 @@ TEST_P(FolderListing, NameMadeAfterTheListingIsFoundInAnyCase) {
 INSTANTIATE_TEST_SUITE_P(Makers, FolderListing, ::testing::ValuesIn(kMadeBefore),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(FolderListing, ManyCopiesIntoOneFolderStayOneFileEach) {
+TEST_F(FolderListing, ManyCopiesIntoOneFolderStayOneFileEach)
+{
     for (int i = 0; i < 50; ++i) {
         std::string lower = "C:\\App\\f" + std::to_string(i) + ".dll";
         std::string upper = "C:\\App\\F" + std::to_string(i) + ".DLL";
@@ -98,7 +104,8 @@ TEST_F(FolderListing, ManyCopiesIntoOneFolderStayOneFileEach) {
     EXPECT_EQ(ReadFile(Linux("App/f49.dll")), "two");
 }
 
-TEST_F(FolderListing, FolderMadeByCreateDirectoryIsFoundInAnyCase) {
+TEST_F(FolderListing, FolderMadeByCreateDirectoryIsFoundInAnyCase)
+{
     EXPECT_TRUE(CopyFileA("C:\\two.dll", "C:\\App\\Other.dll", FALSE));
     ASSERT_TRUE(CreateDirectoryA("C:\\App\\Sub", nullptr));
     EXPECT_TRUE(CopyFileA("C:\\one.dll", "C:\\APP\\SUB\\one.dll", FALSE));

@@ -12,36 +12,41 @@ namespace {
 
 using zevtest::Sjis;
 
-bool IsDir(const std::string& path) {
+bool IsDir(const std::string& path)
+{
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 class PathsTest : public zevtest::PrefixTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PrefixTest::SetUp();
         MakeDirs(Linux("Program Files/Sample"));
         zevtest::WriteFile(Linux("Program Files/Sample/App.exe"), "MZ");
         MakeDirs(Linux("Data"));
     }
 
-    std::string Map(const std::string& windowsPath) {
+    std::string Map(const std::string& windowsPath)
+    {
         std::string linuxPath;
         SetLastError(0);
-        if (!zev::posix::ToLinuxPath(windowsPath.c_str(), &linuxPath)) return "error " + std::to_string(GetLastError());
+        if (!zev::posix::ToLinuxPath(windowsPath.c_str(), &linuxPath))
+            return "error " + std::to_string(GetLastError());
         return linuxPath;
     }
 };
 
-TEST_F(PathsTest, MapsAbsolutePaths) {
+TEST_F(PathsTest, MapsAbsolutePaths)
+{
     struct Case {
         const char* windows;
         std::string linuxBelowC;  // "" stands for drive_c itself
     };
     const Case cases[] = {
         {"C:\\Program Files\\Sample\\App.exe", "Program Files/Sample/App.exe"},
-        {"c:/program files/SAMPLE/app.EXE", "Program Files/Sample/App.exe"},  // any case, either separator
+        {"c:/program files/SAMPLE/app.EXE", "Program Files/Sample/App.exe"},     // any case, either separator
         {"C:\\Program Files\\Sample\\new.txt", "Program Files/Sample/new.txt"},  // missing name keeps its spelling
         {"C:\\PROGRAM FILES\\Missing\\Sub\\X.txt", "Program Files/Missing/Sub/X.txt"},
         {"C:\\Program Files\\.\\Sample\\..\\Sample\\App.exe", "Program Files/Sample/App.exe"},
@@ -49,23 +54,26 @@ TEST_F(PathsTest, MapsAbsolutePaths) {
         {"C:\\Data.", "Data"},         // trailing dots are dropped, as on Windows
         {"C:\\Data\\\\x.txt", "Data/x.txt"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Map(c.windows), Linux(c.linuxBelowC)) << c.windows;
+    for (const Case& c : cases)
+        EXPECT_EQ(Map(c.windows), Linux(c.linuxBelowC)) << c.windows;
     EXPECT_EQ(Map("C:\\"), DriveC());
     EXPECT_EQ(Map("Z:\\etc\\hostname"), "/etc/hostname");
     EXPECT_EQ(Map("z:\\"), "/");
 }
 
-TEST_F(PathsTest, MapsPathsRelativeToTheCurrentDirectory) {
+TEST_F(PathsTest, MapsPathsRelativeToTheCurrentDirectory)
+{
     zevtest::CurrentDirGuard cwd(Linux("Program Files"));
     ASSERT_TRUE(cwd.ok());
     EXPECT_EQ(Map("Sample\\App.exe"), Linux("Program Files/Sample/App.exe"));
     EXPECT_EQ(Map(".\\sample"), Linux("Program Files/Sample"));
     EXPECT_EQ(Map("..\\Data"), Linux("Data"));
-    EXPECT_EQ(Map("\\Data"), Linux("Data"));              // root of the current drive
+    EXPECT_EQ(Map("\\Data"), Linux("Data"));                    // root of the current drive
     EXPECT_EQ(Map("C:Sample"), Linux("Program Files/Sample"));  // current directory of drive C
 }
 
-TEST_F(PathsTest, RefusesWhatWindowsRefuses) {
+TEST_F(PathsTest, RefusesWhatWindowsRefuses)
+{
     struct Case {
         std::string windows;
         DWORD error;
@@ -80,15 +88,18 @@ TEST_F(PathsTest, RefusesWhatWindowsRefuses) {
         {"", ERROR_PATH_NOT_FOUND},
         {"C:\\" + std::string(257, 'a'), ERROR_FILENAME_EXCED_RANGE},  // 260 bytes
     };
-    for (const Case& c : cases) EXPECT_EQ(Map(c.windows), "error " + std::to_string(c.error)) << c.windows;
+    for (const Case& c : cases)
+        EXPECT_EQ(Map(c.windows), "error " + std::to_string(c.error)) << c.windows;
 }
 
-TEST_F(PathsTest, LimitIsMaxPathBytesOfTheFullPath) {
+TEST_F(PathsTest, LimitIsMaxPathBytesOfTheFullPath)
+{
     const std::string fits = "C:\\" + std::string(256, 'a');  // 259 bytes
     EXPECT_EQ(Map(fits), Linux(std::string(256, 'a')));
     // Double-byte characters count two bytes each: 3 + 2 * 129 = 261.
     std::string kana;
-    for (int i = 0; i < 129; ++i) kana += "\xE3\x82\xA2";  // ア
+    for (int i = 0; i < 129; ++i)
+        kana += "\xE3\x82\xA2";  // ア
     EXPECT_EQ(Map(Sjis("C:\\" + kana)), "error " + std::to_string(ERROR_FILENAME_EXCED_RANGE));
     // A short relative name is too long once the current directory is put before it.
     const std::string deep(200, 'd');
@@ -99,7 +110,8 @@ TEST_F(PathsTest, LimitIsMaxPathBytesOfTheFullPath) {
     EXPECT_EQ(Map(std::string(60, 'n')), "error " + std::to_string(ERROR_FILENAME_EXCED_RANGE));
 }
 
-TEST_F(PathsTest, TrailByte5CIsNoSeparator) {
+TEST_F(PathsTest, TrailByte5CIsNoSeparator)
+{
     // ソ is 0x83 0x5C in code page 932: its second byte is the backslash's.
     MakeDirs(Linux("\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88"));  // ソフト
     const std::string windows = Sjis("C:\\ソフト\\ソ.txt");
@@ -108,7 +120,8 @@ TEST_F(PathsTest, TrailByte5CIsNoSeparator) {
     EXPECT_EQ(zev::posix::ToWindowsPath(Linux("ソフト/ソ.txt")), windows);
 }
 
-TEST_F(PathsTest, JapaneseNamesRoundTrip) {
+TEST_F(PathsTest, JapaneseNamesRoundTrip)
+{
     zevtest::WriteFile(Linux("Data/表計算.txt"), "x");
     // A name spelled in another case still finds the file, in either direction.
     EXPECT_EQ(Map(Sjis("c:\\DATA\\表計算.TXT")), Linux("Data/表計算.txt"));
@@ -117,7 +130,8 @@ TEST_F(PathsTest, JapaneseNamesRoundTrip) {
     EXPECT_EQ(zev::posix::ToWindowsPath(Linux("Data/smile\xF0\x9F\x98\x80.txt")), "C:\\Data\\smile?.txt");
 }
 
-TEST_F(PathsTest, FilesMadeByWindowsNamesHaveUtf8NamesOnDisk) {
+TEST_F(PathsTest, FilesMadeByWindowsNamesHaveUtf8NamesOnDisk)
+{
     const std::string name = Sjis("C:\\Data\\ソフト一覧.txt");
     HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -130,7 +144,8 @@ TEST_F(PathsTest, FilesMadeByWindowsNamesHaveUtf8NamesOnDisk) {
     EXPECT_EQ(std::string(data.cFileName), Sjis("ソフト一覧.txt"));
 }
 
-TEST_F(PathsTest, LinuxPathsOutsideTheDrivesAreOnZ) {
+TEST_F(PathsTest, LinuxPathsOutsideTheDrivesAreOnZ)
+{
     MakeDirs(prefix_ + "/drive_d");
     const std::string prefixOnZ = zev::posix::ToWindowsPath(prefix_);
     EXPECT_EQ(prefixOnZ.substr(0, 3), "Z:\\");
@@ -157,7 +172,8 @@ TEST_F(PathsTest, LinuxPathsOutsideTheDrivesAreOnZ) {
     EXPECT_EQ(Map(prefixOnZ + "/drive_g/x"), prefix_ + "/drive_g/x");
 }
 
-TEST_F(PathsTest, ProfileFoldersFollowTheUser) {
+TEST_F(PathsTest, ProfileFoldersFollowTheUser)
+{
     {
         zevtest::EnvGuard user("USER", "tester");
         EXPECT_EQ(zev::posix::ProfileDirWindows(), "C:\\users\\tester");
@@ -168,7 +184,8 @@ TEST_F(PathsTest, ProfileFoldersFollowTheUser) {
     EXPECT_EQ(zev::posix::ProfileDirWindows(), "C:\\users\\user");
 }
 
-TEST_F(PathsTest, PrefixGetsAProgramsFolderOnce) {
+TEST_F(PathsTest, PrefixGetsAProgramsFolderOnce)
+{
     zevtest::EnvGuard user("USER", "tester");
     const std::string programs = Linux("users/tester/AppData/Roaming/Microsoft/Windows/Start Menu/Programs");
     EXPECT_EQ(zev::posix::PrefixDir(), prefix_);
@@ -181,7 +198,8 @@ TEST_F(PathsTest, PrefixGetsAProgramsFolderOnce) {
     EXPECT_TRUE(IsDir(Linux("users/tester/AppData/Roaming/Microsoft/Windows/Start Menu")));
 }
 
-TEST_F(PathsTest, DriveCRemovedAfterUseIsMadeAgain) {
+TEST_F(PathsTest, DriveCRemovedAfterUseIsMadeAgain)
+{
     EXPECT_EQ(Map("C:\\x"), prefix_ + "/drive_c/x");
     std::filesystem::remove_all(DriveC());
     EXPECT_EQ(Map("C:\\x"), prefix_ + "/drive_c/x");
@@ -191,7 +209,8 @@ TEST_F(PathsTest, DriveCRemovedAfterUseIsMadeAgain) {
     EXPECT_TRUE(IsDir(Linux("App")));
 }
 
-TEST_F(PathsTest, CreatesANewPrefixOnFirstUse) {
+TEST_F(PathsTest, CreatesANewPrefixOnFirstUse)
+{
     const std::string fresh = prefix_ + "/nested/prefix";
     zevtest::EnvGuard env("ZEVUPDATE_PREFIX", fresh.c_str());
     EXPECT_EQ(zev::posix::PrefixDir(), fresh);

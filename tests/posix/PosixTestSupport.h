@@ -12,13 +12,17 @@ namespace zevtest {
 // Changes the current directory for one test and restores it afterwards.
 class CurrentDirGuard {
 public:
-    explicit CurrentDirGuard(const std::string& dir) {
+    explicit CurrentDirGuard(const std::string& dir)
+    {
         char buffer[4096];
-        if (getcwd(buffer, sizeof buffer)) old_ = buffer;
+        if (getcwd(buffer, sizeof buffer))
+            old_ = buffer;
         ok_ = chdir(dir.c_str()) == 0;
     }
-    ~CurrentDirGuard() {
-        if (!old_.empty() && chdir(old_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << old_;
+    ~CurrentDirGuard()
+    {
+        if (!old_.empty() && chdir(old_.c_str()) != 0)
+            ADD_FAILURE() << "cannot return to " << old_;
     }
     bool ok() const { return ok_; }
 
@@ -30,7 +34,8 @@ private:
 // Sets an environment variable for one test and restores it afterwards.
 class EnvGuard {
 public:
-    EnvGuard(const char* name, const char* value) : name_(name) {
+    EnvGuard(const char* name, const char* value) : name_(name)
+    {
         if (const char* old = getenv(name)) {
             had_ = true;
             old_ = old;
@@ -40,7 +45,8 @@ public:
         else
             unsetenv(name);
     }
-    ~EnvGuard() {
+    ~EnvGuard()
+    {
         if (had_)
             setenv(name_.c_str(), old_.c_str(), 1);
         else

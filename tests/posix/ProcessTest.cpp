@@ -13,13 +13,15 @@
 
 namespace {
 
-std::string OwnLinuxPath() {
+std::string OwnLinuxPath()
+{
     char buffer[4096];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 
-TEST(ProcessTest, ModuleFileNameIsTheExecutableInWindowsForm) {
+TEST(ProcessTest, ModuleFileNameIsTheExecutableInWindowsForm)
+{
     char path[1024];
     DWORD n = GetModuleFileNameA(nullptr, path, 1023);
     ASSERT_GT(n, 3u);
@@ -27,12 +29,14 @@ TEST(ProcessTest, ModuleFileNameIsTheExecutableInWindowsForm) {
     // Outside the prefix, so on drive Z: with backslashes.
     std::string expected = "Z:" + OwnLinuxPath();
     for (char& c : expected)
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     EXPECT_EQ(std::string(path), expected);
     EXPECT_EQ(GetModuleFileNameA(GetModuleHandleA(nullptr), path, sizeof path), n);
 }
 
-TEST(ProcessTest, OnlyTheProgramIsAModule) {
+TEST(ProcessTest, OnlyTheProgramIsAModule)
+{
     char buffer[64];
     EXPECT_EQ(GetModuleHandleA("shell32.dll"), nullptr);
     int other = 0;
@@ -40,9 +44,13 @@ TEST(ProcessTest, OnlyTheProgramIsAModule) {
     EXPECT_EQ(GetLastError(), 126u);  // ERROR_MOD_NOT_FOUND
 }
 
-void ExitFromAtexit() { _exit(99); }
+void ExitFromAtexit()
+{
+    _exit(99);
+}
 
-TEST(ProcessDeathTest, ExitProcessEndsAtOnceButKeepsBufferedOutput) {
+TEST(ProcessDeathTest, ExitProcessEndsAtOnceButKeepsBufferedOutput)
+{
     EXPECT_EXIT(
         {
             setvbuf(stderr, nullptr, _IOFBF, 4096);
@@ -53,7 +61,8 @@ TEST(ProcessDeathTest, ExitProcessEndsAtOnceButKeepsBufferedOutput) {
         ::testing::ExitedWithCode(3), "buffered text");
 }
 
-TEST(ProcessTest, CodePageAndTime) {
+TEST(ProcessTest, CodePageAndTime)
+{
     EXPECT_EQ(GetACP(), 932u);
     DWORD before = GetTickCount();
     Sleep(30);
@@ -68,13 +77,15 @@ namespace {
 
 class ProcessPrefixTest : public zevtest::PrefixTest {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         zev::posix::OverrideExecutablePath("");
         PrefixTest::TearDown();
     }
 };
 
-TEST_F(ProcessPrefixTest, TestsCanPlaceTheProgramInTheirPrefix) {
+TEST_F(ProcessPrefixTest, TestsCanPlaceTheProgramInTheirPrefix)
+{
     MakeDirs(Linux("Updater"));
     zev::posix::OverrideExecutablePath(Linux("Updater/zevupdate.exe"));
     char path[1024];

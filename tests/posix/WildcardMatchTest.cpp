@@ -26,7 +26,7 @@ const WildcardCase kCases[] = {
     {"a?c", "ac", false},
     {"a?c", "abbc", false},
     {"?", "ab", false},
-    {"??", "a", true},              // '?' at the end may match nothing
+    {"??", "a", true},                // '?' at the end may match nothing
     {"file?.txt", "file.txt", true},  // and so may '?' before a dot
     {"file?.txt", "file1.txt", true},
     {"file?.txt", "file12.txt", false},
@@ -43,19 +43,21 @@ const WildcardCase kCases[] = {
     {"foo.*", "foobar", false},
     // Japanese names: each character is one character, whatever its bytes.
     {"\xE3\x82\xBD*", "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88.txt", true},  // ソ* / ソフト.txt
-    {"?.txt", "\xE3\x82\xBD.txt", true},                                    // ?.txt / ソ.txt
+    {"?.txt", "\xE3\x82\xBD.txt", true},                                  // ?.txt / ソ.txt
     {"??.txt", "\xE3\x82\xBD.txt", true},
     {"\xEF\xBC\xA1.txt", "\xEF\xBD\x81.txt", false},  // full-width Ａ and ａ stay distinct
 };
 
-TEST(WildcardMatch, FollowsTheWindowsRules) {
+TEST(WildcardMatch, FollowsTheWindowsRules)
+{
     for (const WildcardCase& c : kCases) {
         EXPECT_EQ(zev::posix::MatchesWildcard(c.pattern, c.name), c.matches)
             << "pattern \"" << c.pattern << "\", name \"" << c.name << "\"";
     }
 }
 
-TEST(WildcardMatch, LongNamesWithManyStarsFinishQuickly) {
+TEST(WildcardMatch, LongNamesWithManyStarsFinishQuickly)
+{
     std::string name(250, 'a');
     EXPECT_FALSE(zev::posix::MatchesWildcard("*a*a*a*a*a*a*a*a*a*a*b", name));
     EXPECT_TRUE(zev::posix::MatchesWildcard("*a*a*a*a*a*a*a*a*a*a*", name));

@@ -50,12 +50,15 @@ protected:
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string v = *e;
-            if (v.rfind("ZEVUPDATE_", 0) != 0) env.push_back(v);
+            if (v.rfind("ZEVUPDATE_", 0) != 0)
+                env.push_back(v);
         }
         env.push_back("ZEVUPDATE_PREFIX=" + prefix_);
-        if (headless) env.push_back("ZEVUPDATE_FACE=headless");
+        if (headless)
+            env.push_back("ZEVUPDATE_FACE=headless");
         std::vector<char*> envp;
-        for (std::string& v : env) envp.push_back(v.data());
+        for (std::string& v : env)
+            envp.push_back(v.data());
         envp.push_back(nullptr);
 
         posix_spawn_file_actions_t actions;
@@ -92,17 +95,15 @@ protected:
             struct timespec ten = {0, 10 * 1000 * 1000};
             nanosleep(&ten, nullptr);
         }
-        if (WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
+        if (WIFEXITED(wstatus))
+            outcome.status = WEXITSTATUS(wstatus);
         outcome.out = ReadFile(outPath);
         outcome.err = ReadFile(errPath);
         return outcome;
     }
 
     void WriteScript(const std::string& bytes) { WriteFile(dir_ + "/UPDATE", bytes); }
-    void WriteUserReg(const std::string& utf8)
-    {
-        WriteFile(prefix_ + "/user.reg", "REGEDIT4\n\n" + utf8);
-    }
+    void WriteUserReg(const std::string& utf8) { WriteFile(prefix_ + "/user.reg", "REGEDIT4\n\n" + utf8); }
 
     std::string dir_;
 };
@@ -182,11 +183,10 @@ TEST_P(BrokenHiveProgram, SaysWhereOnStderrAndLeavesTheFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenHiveProgram,
-    ::testing::Values(
-        BrokenHive{"ValueWithoutKey", "\"ExecuteProgram\"=\"C:\\\\A\\\\a.exe\"\n", 3},
-        BrokenHive{"UnclosedString",
-                   "[HKEY_CURRENT_USER\\Software\\Zev\\A]\n\n\n\"ExecuteProgram\"=\"C:\\\\A\n", 6},
-        BrokenHive{"OtherRoot", "[HKEY_LOCAL_MACHINE\\Software\\Zev\\A]\n", 3}),
+    ::testing::Values(BrokenHive{"ValueWithoutKey", "\"ExecuteProgram\"=\"C:\\\\A\\\\a.exe\"\n", 3},
+                      BrokenHive{"UnclosedString",
+                                 "[HKEY_CURRENT_USER\\Software\\Zev\\A]\n\n\n\"ExecuteProgram\"=\"C:\\\\A\n", 6},
+                      BrokenHive{"OtherRoot", "[HKEY_LOCAL_MACHINE\\Software\\Zev\\A]\n", 3}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // An UPDATE that is no plain file is a missing script, at once.
@@ -228,7 +228,8 @@ protected:
     bool LeftoversIn(const std::string& dir)
     {
         for (const auto& e : std::filesystem::directory_iterator(dir))
-            if (e.path().filename().string().rfind(".zevcopy.", 0) == 0) return true;
+            if (e.path().filename().string().rfind(".zevcopy.", 0) == 0)
+                return true;
         return false;
     }
 };

@@ -21,7 +21,8 @@ struct ValueCase {
 
 class ValueRoundTrip : public RegistryTest, public ::testing::WithParamInterface<ValueCase> {};
 
-TEST_P(ValueRoundTrip, ReadsBackTypeAndBytesThroughTheFile) {
+TEST_P(ValueRoundTrip, ReadsBackTypeAndBytesThroughTheFile)
+{
     const ValueCase& c = GetParam();
     HKEY key = Create("Software\\Types");
     ASSERT_EQ(Set(key, "v", c.type, c.data), ERROR_SUCCESS);
@@ -36,32 +37,33 @@ TEST_P(ValueRoundTrip, ReadsBackTypeAndBytesThroughTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, ValueRoundTrip,
-    ::testing::Values(
-        ValueCase{"Sz", REG_SZ, "C:\\Apps\\PhotoTool\\phototool.exe\0"s,
-                  R"("v"="C:\\Apps\\PhotoTool\\phototool.exe")"},
-        ValueCase{"SzQuote", REG_SZ, "say \"hi\"\0"s, R"("v"="say \"hi\"")"},
-        ValueCase{"SzEmpty", REG_SZ, "\0"s, R"("v"="")"},
-        ValueCase{"SzNoNul", REG_SZ, "abc", R"("v"=hex(1):61,62,63)"},
-        ValueCase{"SzZeroBytes", REG_SZ, "", R"("v"=hex(1):)"},
-        ValueCase{"SzInnerNul", REG_SZ, "a\0b\0"s, R"("v"=hex(1):61,00,62,00)"},
-        ValueCase{"SzLineBreak", REG_SZ, "a\r\nb\0"s, R"("v"=hex(1):61,0d,0a,62,00)"},
-        ValueCase{"SzLoneLeadByte", REG_SZ, "\x81\0"s, R"("v"=hex(1):81,00)"},
-        // Both read as a character whose code page 932 form is another pair of bytes.
-        ValueCase{"SzNecRowThirteen", REG_SZ, "\x87\x90\0"s, R"("v"=hex(1):87,90,00)"},
-        ValueCase{"SzNecSelectedIbm", REG_SZ, "x\xED\x40\0"s, R"("v"=hex(1):78,ed,40,00)"},
-        ValueCase{"ExpandSz", REG_EXPAND_SZ, "C:\\\0"s, R"("v"=hex(2):43,3a,5c,00)"},
-        ValueCase{"Binary", REG_BINARY, "\x00\xff\x10"s, R"("v"=hex:00,ff,10)"},
-        ValueCase{"Dword", REG_DWORD, "\x01\x02\x03\x04"s, R"("v"=dword:04030201)"},
-        ValueCase{"DwordShort", REG_DWORD, "\x01\x02\x03"s, R"("v"=hex(4):01,02,03)"},
-        ValueCase{"MultiSz", REG_MULTI_SZ, "a\0b\0\0"s, R"("v"=hex(7):61,00,62,00,00)"},
-        ValueCase{"Qword", REG_QWORD, "\x01\0\0\0\0\0\0\x80"s, R"("v"=hex(b):01,00,00,00,00,00,00,80)"},
-        ValueCase{"None", REG_NONE, "", R"("v"=hex(0):)"},
-        ValueCase{"OddType", 0x12345678, "\x01"s, R"("v"=hex(12345678):01)"}),
+    ::testing::Values(ValueCase{"Sz", REG_SZ, "C:\\Apps\\PhotoTool\\phototool.exe\0"s,
+                                R"("v"="C:\\Apps\\PhotoTool\\phototool.exe")"},
+                      ValueCase{"SzQuote", REG_SZ, "say \"hi\"\0"s, R"("v"="say \"hi\"")"},
+                      ValueCase{"SzEmpty", REG_SZ, "\0"s, R"("v"="")"},
+                      ValueCase{"SzNoNul", REG_SZ, "abc", R"("v"=hex(1):61,62,63)"},
+                      ValueCase{"SzZeroBytes", REG_SZ, "", R"("v"=hex(1):)"},
+                      ValueCase{"SzInnerNul", REG_SZ, "a\0b\0"s, R"("v"=hex(1):61,00,62,00)"},
+                      ValueCase{"SzLineBreak", REG_SZ, "a\r\nb\0"s, R"("v"=hex(1):61,0d,0a,62,00)"},
+                      ValueCase{"SzLoneLeadByte", REG_SZ, "\x81\0"s, R"("v"=hex(1):81,00)"},
+                      // Both read as a character whose code page 932 form is another pair of bytes.
+                      ValueCase{"SzNecRowThirteen", REG_SZ, "\x87\x90\0"s, R"("v"=hex(1):87,90,00)"},
+                      ValueCase{"SzNecSelectedIbm", REG_SZ, "x\xED\x40\0"s, R"("v"=hex(1):78,ed,40,00)"},
+                      ValueCase{"ExpandSz", REG_EXPAND_SZ, "C:\\\0"s, R"("v"=hex(2):43,3a,5c,00)"},
+                      ValueCase{"Binary", REG_BINARY, "\x00\xff\x10"s, R"("v"=hex:00,ff,10)"},
+                      ValueCase{"Dword", REG_DWORD, "\x01\x02\x03\x04"s, R"("v"=dword:04030201)"},
+                      ValueCase{"DwordShort", REG_DWORD, "\x01\x02\x03"s, R"("v"=hex(4):01,02,03)"},
+                      ValueCase{"MultiSz", REG_MULTI_SZ, "a\0b\0\0"s, R"("v"=hex(7):61,00,62,00,00)"},
+                      ValueCase{"Qword", REG_QWORD, "\x01\0\0\0\0\0\0\x80"s, R"("v"=hex(b):01,00,00,00,00,00,00,80)"},
+                      ValueCase{"None", REG_NONE, "", R"("v"=hex(0):)"},
+                      ValueCase{"OddType", 0x12345678, "\x01"s, R"("v"=hex(12345678):01)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(RegistryTest, LongBinaryIsWrappedAndReadBack) {
+TEST_F(RegistryTest, LongBinaryIsWrappedAndReadBack)
+{
     std::string data;
-    for (int i = 0; i < 300; ++i) data.push_back(static_cast<char>(i * 7));
+    for (int i = 0; i < 300; ++i)
+        data.push_back(static_cast<char>(i * 7));
     HKEY key = Create("Software\\Wide");
     ASSERT_EQ(Set(key, "blob", REG_BINARY, data), ERROR_SUCCESS);
     RegCloseKey(key);
@@ -73,7 +75,8 @@ TEST_F(RegistryTest, LongBinaryIsWrappedAndReadBack) {
         size_t end = text.find('\n', start);
         std::string line = text.substr(start, end - start);
         EXPECT_LE(line.size(), 80u) << line;
-        if (!line.empty() && line.back() == '\\') ++continued;
+        if (!line.empty() && line.back() == '\\')
+            ++continued;
         start = end + 1;
     }
     EXPECT_GT(continued, 5);
@@ -82,7 +85,8 @@ TEST_F(RegistryTest, LongBinaryIsWrappedAndReadBack) {
     EXPECT_EQ(q.data, data);
 }
 
-TEST_F(RegistryTest, DefaultValueByNullOrEmptyName) {
+TEST_F(RegistryTest, DefaultValueByNullOrEmptyName)
+{
     HKEY key = Create("Software\\Default");
     ASSERT_EQ(Set(key, nullptr, REG_SZ, "one\0"s), ERROR_SUCCESS);
     EXPECT_EQ(Query(key, "").data, "one\0"s);
@@ -94,7 +98,8 @@ TEST_F(RegistryTest, DefaultValueByNullOrEmptyName) {
 
 // ------------------------------------------------------------ names
 
-TEST_F(RegistryTest, KeysAndValuesMatchWithoutCaseAndKeepTheirSpelling) {
+TEST_F(RegistryTest, KeysAndValuesMatchWithoutCaseAndKeepTheirSpelling)
+{
     HKEY key = Create("Software\\Sample\\PhotoTool");
     ASSERT_EQ(Set(key, "ExecuteProgram", REG_SZ, "C:\\a\\b.exe\0"s), ERROR_SUCCESS);
     RegCloseKey(key);
@@ -118,7 +123,8 @@ TEST_F(RegistryTest, KeysAndValuesMatchWithoutCaseAndKeepTheirSpelling) {
     EXPECT_EQ(text.find("executeprogram"), std::string::npos) << text;
 }
 
-TEST_F(RegistryTest, JapaneseNamesAndDataAreCp932OutsideAndUtf8InTheFile) {
+TEST_F(RegistryTest, JapaneseNamesAndDataAreCp932OutsideAndUtf8InTheFile)
+{
     // ソ is 0x83 0x5C in code page 932: its second byte is a backslash.
     std::string subKey = Sjis("Software\\ソフト\\表示");
     std::string name = Sjis("実行ファイル");
@@ -147,11 +153,12 @@ TEST_F(RegistryTest, JapaneseNamesAndDataAreCp932OutsideAndUtf8InTheFile) {
     EXPECT_EQ(QueryPath(Sjis("Software\\ソ"), "so").result, ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(RegistryTest, NameThatIsNotCp932IsRefused) {
+TEST_F(RegistryTest, NameThatIsNotCp932IsRefused)
+{
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\\x81", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_INVALID_NAME);
+    EXPECT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\\x81", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_INVALID_NAME);
     key = Create("Software\\Names");
     EXPECT_EQ(Set(key, "\x81", REG_SZ, "x\0"s), ERROR_INVALID_NAME);
     EXPECT_EQ(Query(key, "\x81").result, ERROR_FILE_NOT_FOUND);
@@ -161,7 +168,8 @@ TEST_F(RegistryTest, NameThatIsNotCp932IsRefused) {
 // user.reg has one line per key header and per value: a line break in a name
 // cannot be written there, and storing one would leave a file no later call
 // can read.
-TEST_F(RegistryTest, NameWithLineBreakIsRefusedAndTheHiveStaysReadable) {
+TEST_F(RegistryTest, NameWithLineBreakIsRefusedAndTheHiveStaysReadable)
+{
     HKEY key = Create("Software\\Names");
     ASSERT_EQ(Set(key, "kept", REG_DWORD, Dword(7)), ERROR_SUCCESS);
     for (const char* name : {"line\nbreak", "line\r\nbreak"}) {
@@ -181,18 +189,21 @@ TEST_F(RegistryTest, NameWithLineBreakIsRefusedAndTheHiveStaysReadable) {
 
 class QuerySizes : public RegistryTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         RegistryTest::SetUp();
         key_ = Create("Software\\Sizes");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         RegCloseKey(key_);
         RegistryTest::TearDown();
     }
     HKEY key_ = nullptr;
 };
 
-TEST_F(QuerySizes, StringWithoutNulFillingTheBufferComesBackAsStored) {
+TEST_F(QuerySizes, StringWithoutNulFillingTheBufferComesBackAsStored)
+{
     // Counted without a NUL and followed by none: stored without one.
     std::string text(1024, 'b');
     std::string passed = text + 'X';
@@ -208,7 +219,8 @@ TEST_F(QuerySizes, StringWithoutNulFillingTheBufferComesBackAsStored) {
     EXPECT_EQ(block.substr(1024), std::string(6, '\xCC'));
 }
 
-TEST_F(QuerySizes, BadArgumentsAndMissingValue) {
+TEST_F(QuerySizes, BadArgumentsAndMissingValue)
+{
     ASSERT_EQ(Set(key_, "v", REG_DWORD, Dword(7)), ERROR_SUCCESS);
     BYTE buffer[8];
     DWORD reserved = 0, type = 0xDEAD, size = sizeof buffer;
@@ -222,16 +234,16 @@ TEST_F(QuerySizes, BadArgumentsAndMissingValue) {
 
 // ------------------------------------------------------------ keys
 
-TEST_F(RegistryTest, CreateMakesEveryMissingLevelThenOpensIt) {
+TEST_F(RegistryTest, CreateMakesEveryMissingLevelThenOpensIt)
+{
     DWORD disposition = 0;
     HKEY key = Create("Software\\Sample\\PhotoTool", &disposition);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     RegCloseKey(key);
-    EXPECT_EQ(HiveText(),
-              "REGEDIT4\n\n"
-              "[HKEY_CURRENT_USER\\Software]\n\n"
-              "[HKEY_CURRENT_USER\\Software\\Sample]\n\n"
-              "[HKEY_CURRENT_USER\\Software\\Sample\\PhotoTool]\n\n");
+    EXPECT_EQ(HiveText(), "REGEDIT4\n\n"
+                          "[HKEY_CURRENT_USER\\Software]\n\n"
+                          "[HKEY_CURRENT_USER\\Software\\Sample]\n\n"
+                          "[HKEY_CURRENT_USER\\Software\\Sample\\PhotoTool]\n\n");
 
     disposition = 0;
     key = Create("Software\\Sample\\PhotoTool", &disposition);
@@ -244,7 +256,8 @@ TEST_F(RegistryTest, CreateMakesEveryMissingLevelThenOpensIt) {
     RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, SubkeysAreRelativeToTheKeyGiven) {
+TEST_F(RegistryTest, SubkeysAreRelativeToTheKeyGiven)
+{
     HKEY sample = Create("Software\\Sample");
     HKEY tool = nullptr;
     DWORD disposition = 0;
@@ -263,7 +276,8 @@ TEST_F(RegistryTest, SubkeysAreRelativeToTheKeyGiven) {
     EXPECT_EQ(Query(same2, "n").data, Dword(5));
     EXPECT_EQ(QueryPath("Software\\Sample\\Tool\\Plugins", "n").data, Dword(5));
 
-    for (HKEY k : {sample, tool, same, same2}) EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
+    for (HKEY k : {sample, tool, same, same2})
+        EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
 }
 
 struct BadPathCase {
@@ -273,11 +287,12 @@ struct BadPathCase {
 
 class BadPath : public RegistryTest, public ::testing::WithParamInterface<BadPathCase> {};
 
-TEST_P(BadPath, IsRefusedByCreateAndOpenWithoutWriting) {
+TEST_P(BadPath, IsRefusedByCreateAndOpenWithoutWriting)
+{
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, GetParam().subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_BAD_PATHNAME);
+    EXPECT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, GetParam().subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_BAD_PATHNAME);
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, GetParam().subKey, 0, KEY_READ, &key), ERROR_BAD_PATHNAME);
     EXPECT_FALSE(Exists(HiveFile()));
@@ -285,18 +300,19 @@ TEST_P(BadPath, IsRefusedByCreateAndOpenWithoutWriting) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, BadPath,
                          ::testing::Values(BadPathCase{"LeadingBackslash", "\\Software\\Sample"},
-                                           BadPathCase{"OnlyBackslashes", "\\\\"},
-                                           BadPathCase{"JustBackslash", "\\"}),
+                                           BadPathCase{"OnlyBackslashes", "\\\\"}, BadPathCase{"JustBackslash", "\\"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(RegistryTest, OpenOfMissingKeyFailsAndCreatesNothing) {
+TEST_F(RegistryTest, OpenOfMissingKeyFailsAndCreatesNothing)
+{
     HKEY key = reinterpret_cast<HKEY>(1);
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Nothing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     EXPECT_FALSE(Exists(HiveFile()));
 }
 
-TEST_F(RegistryTest, DeleteValueAndKey) {
+TEST_F(RegistryTest, DeleteValueAndKey)
+{
     HKEY key = Create("Software\\Del\\Leaf");
     ASSERT_EQ(Set(key, "v", REG_SZ, "x\0"s), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(key, "V"), ERROR_SUCCESS);
@@ -320,7 +336,8 @@ TEST_F(RegistryTest, DeleteValueAndKey) {
 
 // ------------------------------------------------------------ handles
 
-TEST_F(RegistryTest, ClosedAndForeignHandles) {
+TEST_F(RegistryTest, ClosedAndForeignHandles)
+{
     HKEY key = Create("Software\\Handles");
     ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
@@ -333,13 +350,13 @@ TEST_F(RegistryTest, ClosedAndForeignHandles) {
     EXPECT_EQ(Query(never, "v").result, ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegCloseKey(never), ERROR_INVALID_HANDLE);
 
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub,
-                              nullptr),
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
 }
 
-TEST_F(RegistryTest, HandleKeepsItsAccess) {
+TEST_F(RegistryTest, HandleKeepsItsAccess)
+{
     HKEY key = Create("Software\\Access");
     ASSERT_EQ(Set(key, "v", REG_DWORD, Dword(1)), ERROR_SUCCESS);
     RegCloseKey(key);
@@ -357,7 +374,8 @@ TEST_F(RegistryTest, HandleKeepsItsAccess) {
     RegCloseKey(writer);
 }
 
-TEST_F(RegistryTest, WriteByAnotherHandSeenByOpenKey) {
+TEST_F(RegistryTest, WriteByAnotherHandSeenByOpenKey)
+{
     HKEY key = Create("Software\\Live");
     ASSERT_EQ(Set(key, "v", REG_SZ, "old\0"s), ERROR_SUCCESS);
     WriteFile(HiveFile(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Live]\n\"v\"=\"new\"\n");
@@ -369,7 +387,8 @@ TEST_F(RegistryTest, WriteByAnotherHandSeenByOpenKey) {
 
 class RegistryFault : public RegistryTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(RegistryFault, ArmedCallFailsWithTheErrorAndChangesNothing) {
+TEST_P(RegistryFault, ArmedCallFailsWithTheErrorAndChangesNothing)
+{
     HKEY key = Create("Software\\Fault");
     ASSERT_EQ(Set(key, "v", REG_SZ, "x\0"s), ERROR_SUCCESS);
     std::string before = HiveText();

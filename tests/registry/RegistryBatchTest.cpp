@@ -16,31 +16,41 @@ namespace {
 using std::string_literals::operator""s;
 using zev::posix::HiveWriteStage;
 
-std::string BatchKey(int i) { return "Software\\Batch\\K" + std::to_string(i); }
+std::string BatchKey(int i)
+{
+    return "Software\\Batch\\K" + std::to_string(i);
+}
 
 // Creates a key as the updater's detection does: without asking for the disposition.
-LONG CreateQuietly(const std::string& name) {
+LONG CreateQuietly(const std::string& name)
+{
     HKEY key = nullptr;
     LONG r = RegCreateKeyExA(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    if (r == ERROR_SUCCESS) RegCloseKey(key);
+    if (r == ERROR_SUCCESS)
+        RegCloseKey(key);
     return r;
 }
 
 int g_writesFd = -1;
-void TellEachWrite(HiveWriteStage stage) {
+void TellEachWrite(HiveWriteStage stage)
+{
     char c = 'w';
-    if (stage == HiveWriteStage::kReplaced && write(g_writesFd, &c, 1) != 1) _exit(6);
+    if (stage == HiveWriteStage::kReplaced && write(g_writesFd, &c, 1) != 1)
+        _exit(6);
 }
 
-size_t ReadAllFrom(int fd) {
+size_t ReadAllFrom(int fd)
+{
     size_t total = 0;
     char buf[256];
     ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) total += static_cast<size_t>(n);
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        total += static_cast<size_t>(n);
     return total;
 }
 
-TEST_F(RegistryTest, QuietCreatesReachTheFileInOneWriteEach) {
+TEST_F(RegistryTest, QuietCreatesReachTheFileInOneWriteEach)
+{
     int writes[2];
     ASSERT_EQ(pipe(writes), 0);
     pid_t child = fork();
@@ -50,13 +60,15 @@ TEST_F(RegistryTest, QuietCreatesReachTheFileInOneWriteEach) {
         g_writesFd = writes[1];
         zev::posix::SetHiveWriteHookForTest(TellEachWrite);
         int failures = 0;
-        for (int i = 0; i < 100; ++i) failures += CreateQuietly(BatchKey(i)) != ERROR_SUCCESS;
+        for (int i = 0; i < 100; ++i)
+            failures += CreateQuietly(BatchKey(i)) != ERROR_SUCCESS;
         // A key this process created is there for it at once.
         HKEY key = nullptr;
         failures += RegOpenKeyExA(HKEY_CURRENT_USER, BatchKey(42).c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS;
         failures += Set(key, "v", REG_DWORD, Dword(42)) != ERROR_SUCCESS;  // writes the 100 keys with it
         RegCloseKey(key);
-        for (int i = 100; i < 200; ++i) failures += CreateQuietly(BatchKey(i)) != ERROR_SUCCESS;
+        for (int i = 100; i < 200; ++i)
+            failures += CreateQuietly(BatchKey(i)) != ERROR_SUCCESS;
         std::exit(failures == 0 ? 0 : 1);  // the rest are written on the way out
     }
     close(writes[1]);
@@ -83,7 +95,8 @@ struct ProcessEnd {
 
 class QuietCreatesThenEnd : public RegistryTest, public ::testing::WithParamInterface<ProcessEnd> {};
 
-TEST_P(QuietCreatesThenEnd, KeepsTheKeys) {
+TEST_P(QuietCreatesThenEnd, KeepsTheKeys)
+{
     // A value that must go through the code page converters when the file is
     // written again at the end, after the thread's own converters are gone.
     const std::string kana = "\x83\x5c\x83\x74\x83\x67\0"s;
@@ -95,7 +108,8 @@ TEST_P(QuietCreatesThenEnd, KeepsTheKeys) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         for (int i = 0; i < 10; ++i)
-            if (CreateQuietly(BatchKey(i)) != ERROR_SUCCESS) _exit(1);
+            if (CreateQuietly(BatchKey(i)) != ERROR_SUCCESS)
+                _exit(1);
         GetParam().end();
         _exit(2);
     }
@@ -115,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, QuietCreatesThenEnd,
                                            ProcessEnd{"ExitProcess", [] { ExitProcess(0); }}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(RegistryTest, KilledWithQuietCreatesPendingLeavesTheFileAsItWas) {
+TEST_F(RegistryTest, KilledWithQuietCreatesPendingLeavesTheFileAsItWas)
+{
     HKEY kept = Create("Software\\Kept");
     ASSERT_EQ(Set(kept, "v", REG_SZ, "kept\0"s), ERROR_SUCCESS);
     RegCloseKey(kept);
@@ -128,10 +143,13 @@ TEST_F(RegistryTest, KilledWithQuietCreatesPendingLeavesTheFileAsItWas) {
     if (child == 0) {
         close(ready[0]);
         for (int i = 0; i < 50; ++i)
-            if (CreateQuietly(BatchKey(i)) != ERROR_SUCCESS) _exit(1);
+            if (CreateQuietly(BatchKey(i)) != ERROR_SUCCESS)
+                _exit(1);
         char c = 'r';
-        if (write(ready[1], &c, 1) != 1) _exit(2);
-        for (;;) pause();
+        if (write(ready[1], &c, 1) != 1)
+            _exit(2);
+        for (;;)
+            pause();
     }
     close(ready[1]);
     char c = 0;
@@ -154,7 +172,8 @@ struct OutsideChange {
     const char* data;  // its data when read
 };
 
-void InChild(void (*body)()) {
+void InChild(void (*body)())
+{
     pid_t child = fork();
     if (child == 0) {
         body();
@@ -198,7 +217,8 @@ const OutsideChange kOutsideChanges[] = {
 
 class OutsideWriter : public RegistryTest, public ::testing::WithParamInterface<OutsideChange> {};
 
-TEST_P(OutsideWriter, IsSeenByTheNextCall) {
+TEST_P(OutsideWriter, IsSeenByTheNextCall)
+{
     HKEY key = Create("Software\\Seen");
     ASSERT_EQ(Set(key, "v", REG_SZ, "old\0"s), ERROR_SUCCESS);
     RegCloseKey(key);

@@ -19,18 +19,28 @@ namespace {
 using std::string_literals::operator""s;
 using zev::posix::HiveWriteStage;
 
-std::string KeepKey(int i) { return "Software\\Keep\\K" + std::to_string(i); }
-std::string KeepValue(int i) { return "value " + std::to_string(i) + '\0'; }
+std::string KeepKey(int i)
+{
+    return "Software\\Keep\\K" + std::to_string(i);
+}
+std::string KeepValue(int i)
+{
+    return "value " + std::to_string(i) + '\0';
+}
 
 // The child's writer stops at this stage, tells the parent, and waits to be killed.
 HiveWriteStage g_stopAt;
 int g_stoppedFd = -1;
 
-void StopAndWait(HiveWriteStage stage) {
-    if (stage != g_stopAt) return;
+void StopAndWait(HiveWriteStage stage)
+{
+    if (stage != g_stopAt)
+        return;
     char c = 's';
-    if (write(g_stoppedFd, &c, 1) != 1) _exit(4);
-    for (;;) pause();
+    if (write(g_stoppedFd, &c, 1) != 1)
+        _exit(4);
+    for (;;)
+        pause();
 }
 
 struct CrashCase {
@@ -42,7 +52,8 @@ class CrashedWriter : public RegistryTest, public ::testing::WithParamInterface<
 protected:
     static constexpr int kKeys = 20;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         RegistryTest::SetUp();
         for (int i = 0; i < kKeys; ++i) {
             HKEY key = Create(KeepKey(i));
@@ -51,7 +62,8 @@ protected:
         }
     }
 
-    void ExpectEveryKeyKept() {
+    void ExpectEveryKeyKept()
+    {
         for (int i = 0; i < kKeys; ++i) {
             QueryResult q = QueryPath(KeepKey(i), "v");
             EXPECT_EQ(q.result, ERROR_SUCCESS) << i;
@@ -61,7 +73,8 @@ protected:
     }
 };
 
-TEST_P(CrashedWriter, LeavesEveryOtherKeyIntact) {
+TEST_P(CrashedWriter, LeavesEveryOtherKeyIntact)
+{
     int stopped[2];
     ASSERT_EQ(pipe(stopped), 0);
     pid_t child = fork();
@@ -73,7 +86,8 @@ TEST_P(CrashedWriter, LeavesEveryOtherKeyIntact) {
         zev::posix::SetHiveWriteHookForTest(StopAndWait);
         // A large value, so that half the new file is a real torn write.
         HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, KeepKey(0).c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) _exit(2);
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, KeepKey(0).c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+            _exit(2);
         std::string big(64 * 1024, '\x5A');
         Set(key, "Big", REG_BINARY, big);
         _exit(3);  // the hook never returns
@@ -108,10 +122,12 @@ INSTANTIATE_TEST_SUITE_P(Stages, CrashedWriter,
                          [](const auto& info) { return std::string(info.param.label); });
 
 // True once some thread of this process waits for a registry write lock.
-bool LockWaiterSeen() {
+bool LockWaiterSeen()
+{
     std::string waiting = "-> FLOCK  ADVISORY  WRITE " + std::to_string(getpid()) + " ";
     for (int i = 0; i < 500; ++i) {
-        if (ReadFile("/proc/locks").find(waiting) != std::string::npos) return true;
+        if (ReadFile("/proc/locks").find(waiting) != std::string::npos)
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -125,18 +141,22 @@ std::atomic<bool> g_rivalWaited{false};
 
 // While this writer holds the lock, a rival that has just seen the key
 // missing queues up behind it to create the same key.
-void StartRival(HiveWriteStage stage) {
-    if (stage != HiveWriteStage::kLocked || g_raceStarted.exchange(true)) return;
+void StartRival(HiveWriteStage stage)
+{
+    if (stage != HiveWriteStage::kLocked || g_raceStarted.exchange(true))
+        return;
     g_rival = std::thread([] {
         HKEY key = nullptr;
         g_rivalResult = RegCreateKeyExA(HKEY_CURRENT_USER, "software\\SAME", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                         &key, &g_rivalDisposition);
-        if (g_rivalResult == ERROR_SUCCESS) RegCloseKey(key);
+        if (g_rivalResult == ERROR_SUCCESS)
+            RegCloseKey(key);
     });
     g_rivalWaited = LockWaiterSeen();
 }
 
-TEST_F(RegistryTest, SimultaneousCreatesReportOneNewKey) {
+TEST_F(RegistryTest, SimultaneousCreatesReportOneNewKey)
+{
     g_raceStarted = false;
     g_rivalWaited = false;
     g_rivalResult = -1;
@@ -155,7 +175,8 @@ TEST_F(RegistryTest, SimultaneousCreatesReportOneNewKey) {
     EXPECT_EQ(HiveText(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\n[HKEY_CURRENT_USER\\Software\\Same]\n\n");
 }
 
-TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNothing) {
+TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNothing)
+{
     constexpr int kProcesses = 3;
     constexpr int kKeys = 100;
     auto keyName = [](int p, int k) { return "Software\\Race\\P" + std::to_string(p) + "\\K" + std::to_string(k); };
@@ -169,7 +190,8 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNothing) {
         if (child == 0) {
             close(go[1]);
             char c;
-            if (read(go[0], &c, 1) != 0) _exit(5);  // everyone starts when the pipe closes
+            if (read(go[0], &c, 1) != 0)
+                _exit(5);  // everyone starts when the pipe closes
             int failures = 0;
             for (int k = 0; k < kKeys; ++k) {
                 HKEY key = nullptr;
@@ -180,7 +202,8 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNothing) {
                     ++failures;
                     continue;
                 }
-                if (Set(key, "Owner", REG_DWORD, Dword(p * 1000 + k)) != ERROR_SUCCESS) ++failures;
+                if (Set(key, "Owner", REG_DWORD, Dword(p * 1000 + k)) != ERROR_SUCCESS)
+                    ++failures;
                 RegCloseKey(key);
             }
             _exit(failures == 0 ? 0 : 1);
@@ -200,7 +223,8 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNothing) {
         for (int k = 0; k < kKeys; ++k) {
             QueryResult q = QueryPath(keyName(p, k), "Owner");
             EXPECT_EQ(q.result, ERROR_SUCCESS) << keyName(p, k);
-            if (q.result == ERROR_SUCCESS && q.data == Dword(p * 1000 + k)) ++found;
+            if (q.result == ERROR_SUCCESS && q.data == Dword(p * 1000 + k))
+                ++found;
         }
     }
     EXPECT_EQ(found, kProcesses * kKeys);

@@ -41,7 +41,8 @@ struct Dialog {
 };
 
 // DLGTEMPLATEEX or DLGTEMPLATE, as user32 reads them.
-Dialog ParseDialog(const std::string& bytes) {
+Dialog ParseDialog(const std::string& bytes)
+{
     Dialog d;
     Reader r(bytes);
     uint16_t count = 0;
@@ -107,7 +108,8 @@ struct ExpectedItem {
     int16_t x, y, cx, cy;
 };
 
-void ExpectItems(const Dialog& d, const std::vector<ExpectedItem>& expected) {
+void ExpectItems(const Dialog& d, const std::vector<ExpectedItem>& expected)
+{
     ASSERT_EQ(d.items.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("item " + std::to_string(i));
@@ -128,12 +130,13 @@ void ExpectItems(const Dialog& d, const std::vector<ExpectedItem>& expected) {
     }
 }
 
-TEST(DialogResource, MainDialogIsTheExtendedTemplate) {
+TEST(DialogResource, MainDialogIsTheExtendedTemplate)
+{
     const restest::ResEntry& e = Resource(kRtDialog, 102);
     EXPECT_EQ(e.language, 0x0411);
     Dialog d = ParseDialog(e.data);
     EXPECT_TRUE(d.extended);
-    EXPECT_EQ(d.style, 0x90C800C0u);  // POPUP VISIBLE CAPTION SYSMENU MODALFRAME SETFONT
+    EXPECT_EQ(d.style, 0x90C800C0u);    // POPUP VISIBLE CAPTION SYSMENU MODALFRAME SETFONT
     EXPECT_EQ(d.exStyle, 0x00040000u);  // APPWINDOW
     EXPECT_EQ(d.helpId, 0u);
     EXPECT_EQ(d.x, 0);
@@ -158,7 +161,8 @@ TEST(DialogResource, MainDialogIsTheExtendedTemplate) {
     EXPECT_EQ(d.unreadBytes, 0u);
 }
 
-TEST(DialogResource, ErrorDialogIsTheClassicTemplate) {
+TEST(DialogResource, ErrorDialogIsTheClassicTemplate)
+{
     const restest::ResEntry& e = Resource(kRtDialog, 129);
     EXPECT_EQ(e.language, 0x0411);
     Dialog d = ParseDialog(e.data);
@@ -183,7 +187,8 @@ TEST(DialogResource, ErrorDialogIsTheClassicTemplate) {
 
 // The Linux host builds its dialogs from these templates: every field must
 // be the one the Windows resource carries.
-TEST(DialogResource, ResourcesCarryTheTemplatesOfTheLinuxHost) {
+TEST(DialogResource, ResourcesCarryTheTemplatesOfTheLinuxHost)
+{
     const struct {
         const char* label;
         const char* className;

@@ -29,7 +29,8 @@ struct Image {
     std::vector<std::vector<int>> index;
 };
 
-Image DecodeImage(const std::string& bytes) {
+Image DecodeImage(const std::string& bytes)
+{
     Image img;
     Reader r(bytes);
     img.headerSize = r.U32();
@@ -72,7 +73,8 @@ Image DecodeImage(const std::string& bytes) {
 
 struct Plus {
     int size, barFirst, barLast, reachFirst, reachLast;
-    bool Covers(int x, int y) const {
+    bool Covers(int x, int y) const
+    {
         bool vertical = x >= barFirst && x <= barLast && y >= reachFirst && y <= reachLast;
         bool horizontal = y >= barFirst && y <= barLast && x >= reachFirst && x <= reachLast;
         return vertical || horizontal;
@@ -89,7 +91,8 @@ struct GroupEntry {
     uint32_t idOrOffset;
 };
 
-std::vector<GroupEntry> ReadDirectory(const std::string& bytes, bool isFile) {
+std::vector<GroupEntry> ReadDirectory(const std::string& bytes, bool isFile)
+{
     Reader r(bytes);
     EXPECT_EQ(r.U16(), 0);
     EXPECT_EQ(r.U16(), 1);
@@ -113,7 +116,8 @@ std::vector<GroupEntry> ReadDirectory(const std::string& bytes, bool isFile) {
     return entries;
 }
 
-void ExpectPlusSign(const Image& img, const Plus& plus) {
+void ExpectPlusSign(const Image& img, const Plus& plus)
+{
     EXPECT_EQ(img.headerSize, 40u);
     EXPECT_EQ(img.width, plus.size);
     EXPECT_EQ(img.height, plus.size * 2);
@@ -127,13 +131,15 @@ void ExpectPlusSign(const Image& img, const Plus& plus) {
             bool ok = plus.Covers(x, y)
                           ? !img.transparent[yy][xx] && img.colour[yy][xx] == Rgb{255, 0, 0}
                           : img.transparent[yy][xx] && img.index[yy][xx] == 0;  // mask and black: background shows
-            if (!ok && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << "," << y;
+            if (!ok && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y;
         }
     }
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(IconResource, GroupNamesBothImagesAndEachIsThePlusSign) {
+TEST(IconResource, GroupNamesBothImagesAndEachIsThePlusSign)
+{
     const restest::ResEntry& group = Resource(kRtGroupIcon, 128);
     EXPECT_EQ(group.language, 0x0411);
     std::vector<GroupEntry> entries = ReadDirectory(group.data, false);
@@ -153,7 +159,8 @@ TEST(IconResource, GroupNamesBothImagesAndEachIsThePlusSign) {
     }
 }
 
-TEST(IconResource, IcoFileHoldsTheSameImages) {
+TEST(IconResource, IcoFileHoldsTheSameImages)
+{
     const std::string& ico = restest::GeneratedResources().ico;
     std::vector<GroupEntry> entries = ReadDirectory(ico, true);
     std::vector<GroupEntry> group = ReadDirectory(Resource(kRtGroupIcon, 128).data, false);
@@ -167,7 +174,8 @@ TEST(IconResource, IcoFileHoldsTheSameImages) {
 }
 
 // The Linux host draws its icon from IconData: it must be the same picture.
-TEST(IconResource, LinuxHostIconDataIsThePlusSign) {
+TEST(IconResource, LinuxHostIconDataIsThePlusSign)
+{
     int count = 0;
     const IconImage* images = MainIconImages(&count);
     ASSERT_EQ(count, 2);

@@ -17,7 +17,8 @@ using restest::Resource;
 
 constexpr uint16_t kRtIcon = 3, kRtDialog = 5, kRtGroupIcon = 14, kRtVersion = 16, kRtManifest = 24;
 
-TEST(ResourceFile, HoldsExactlyTheProgramsResourcesInJapanese) {
+TEST(ResourceFile, HoldsExactlyTheProgramsResourcesInJapanese)
+{
     const std::vector<restest::ResEntry>& entries = restest::GeneratedResources().entries;
     ASSERT_FALSE(entries.empty());
     // A 32-bit resource file starts with an empty entry of type and name 0.
@@ -29,8 +30,8 @@ TEST(ResourceFile, HoldsExactlyTheProgramsResourcesInJapanese) {
     for (size_t i = 1; i < entries.size(); ++i)
         EXPECT_TRUE(found.insert({entries[i].type, entries[i].name, entries[i].language}).second) << "duplicate";
     std::set<std::tuple<int, int, int>> expected = {
-        {kRtDialog, 102, 0x0411}, {kRtDialog, 129, 0x0411},  {kRtIcon, 1, 0x0411}, {kRtIcon, 2, 0x0411},
-        {kRtGroupIcon, 128, 0x0411}, {kRtVersion, 1, 0x0411}, {kRtManifest, 1, 0x0411},
+        {kRtDialog, 102, 0x0411},    {kRtDialog, 129, 0x0411}, {kRtIcon, 1, 0x0411},     {kRtIcon, 2, 0x0411},
+        {kRtGroupIcon, 128, 0x0411}, {kRtVersion, 1, 0x0411},  {kRtManifest, 1, 0x0411},
     };
     EXPECT_EQ(found, expected);
 }
@@ -43,7 +44,8 @@ struct VersionNode {
     std::vector<VersionNode> children;
 };
 
-VersionNode ParseVersionNode(const std::string& bytes, size_t at, size_t* end) {
+VersionNode ParseVersionNode(const std::string& bytes, size_t at, size_t* end)
+{
     Reader r(bytes, at);
     VersionNode node;
     uint16_t length = r.U16();
@@ -59,7 +61,8 @@ VersionNode ParseVersionNode(const std::string& bytes, size_t at, size_t* end) {
     EXPECT_LE(*end, bytes.size()) << node.key;
     for (;;) {
         r.AlignTo4();
-        if (r.Position() >= *end) break;
+        if (r.Position() >= *end)
+            break;
         size_t childEnd = 0;
         node.children.push_back(ParseVersionNode(bytes, r.Position(), &childEnd));
         EXPECT_LE(childEnd, *end) << "child of " << node.key << " runs past it";
@@ -68,21 +71,26 @@ VersionNode ParseVersionNode(const std::string& bytes, size_t at, size_t* end) {
     return node;
 }
 
-const VersionNode* Child(const VersionNode& node, const std::string& key) {
+const VersionNode* Child(const VersionNode& node, const std::string& key)
+{
     for (const VersionNode& c : node.children)
-        if (c.key == key) return &c;
+        if (c.key == key)
+            return &c;
     return nullptr;
 }
 
-std::string Utf16Value(const std::string& raw) {
+std::string Utf16Value(const std::string& raw)
+{
     std::u16string s;
     for (size_t i = 0; i + 1 < raw.size(); i += 2)
         s.push_back(static_cast<char16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8));
-    while (!s.empty() && s.back() == 0) s.pop_back();
+    while (!s.empty() && s.back() == 0)
+        s.pop_back();
     return restest::Utf16ToCp932(s);
 }
 
-TEST(ResourceFile, VersionBlockIs1001ForJapaneseUnicode) {
+TEST(ResourceFile, VersionBlockIs1001ForJapaneseUnicode)
+{
     const restest::ResEntry& e = Resource(kRtVersion, 1);
     size_t end = 0;
     VersionNode root = ParseVersionNode(e.data, 0, &end);
@@ -112,10 +120,11 @@ TEST(ResourceFile, VersionBlockIs1001ForJapaneseUnicode) {
         values[s.key] = Utf16Value(s.value);
     }
     const std::map<std::string, std::string> named = {
-        {"FileDescription", "zevupdate"}, {"InternalName", "zevupdate"},    {"ProductName", "zevupdate"},
+        {"FileDescription", "zevupdate"},      {"InternalName", "zevupdate"}, {"ProductName", "zevupdate"},
         {"OriginalFilename", "zevupdate.exe"}, {"FileVersion", "1, 0, 0, 1"}, {"ProductVersion", "1, 0, 0, 1"},
     };
-    for (const auto& [key, value] : named) EXPECT_EQ(values[key], value) << key;
+    for (const auto& [key, value] : named)
+        EXPECT_EQ(values[key], value) << key;
     for (const auto& [key, value] : values)
         if (named.count(key) == 0) {
             EXPECT_EQ(value, "") << key << " should be empty";
@@ -128,7 +137,8 @@ TEST(ResourceFile, VersionBlockIs1001ForJapaneseUnicode) {
     EXPECT_EQ(translation->value, std::string("\x11\x04\xB0\x04", 4));
 }
 
-TEST(ResourceFile, ManifestRunsAsInvokerWithCodePage932) {
+TEST(ResourceFile, ManifestRunsAsInvokerWithCodePage932)
+{
     const restest::ResEntry& e = Resource(kRtManifest, 1);
     EXPECT_EQ(e.data, restest::GeneratedResources().manifest);
     const std::string& m = e.data;

@@ -37,8 +37,8 @@ protected:
     struct HeldOpen {
         explicit HeldOpen(const char* windowsPath)
         {
-            handle = CreateFileA(windowsPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, NULL);
+            handle = CreateFileA(windowsPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 NULL);
         }
         ~HeldOpen() { CloseHandle(handle); }
         HANDLE handle;
@@ -111,23 +111,25 @@ class MakeDirectorySteps : public FileSteps, public ::testing::WithParamInterfac
 TEST_P(MakeDirectorySteps, LogsAndReports)
 {
     const MkdirCase& c = GetParam();
-    if (std::string(c.existing) == "dir") MakeDirs(Install("plugins"));
-    if (std::string(c.existing) == "file") WriteFile(Install("plugins"), "");
+    if (std::string(c.existing) == "dir")
+        MakeDirs(Install("plugins"));
+    if (std::string(c.existing) == "file")
+        WriteFile(Install("plugins"), "");
     EXPECT_EQ(dlg_->MakeDirectory(target_, Op(OP_MKDIR, c.argument)), c.succeeds);
     EXPECT_EQ(Log(), Sjis("ディレクトリ C:\\Apps\\T\\") + c.argument + Sjis(c.logTail));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MakeDirectorySteps,
-    ::testing::Values(MkdirCase{"new", "", "plugins", true, " を作成\r\n"},
-                      MkdirCase{"exists", "dir", "plugins", true, " は既に存在\r\n"},
-                      MkdirCase{"file of that name", "file", "plugins", true, " は既に存在\r\n"},
-                      MkdirCase{"parent missing", "", "a\\b", false, ""}),
-    [](const ::testing::TestParamInfo<MkdirCase>& info) {
-        std::string name;
-        for (const char* p = info.param.title; *p; ++p) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, MakeDirectorySteps,
+                         ::testing::Values(MkdirCase{"new", "", "plugins", true, " を作成\r\n"},
+                                           MkdirCase{"exists", "dir", "plugins", true, " は既に存在\r\n"},
+                                           MkdirCase{"file of that name", "file", "plugins", true, " は既に存在\r\n"},
+                                           MkdirCase{"parent missing", "", "a\\b", false, ""}),
+                         [](const ::testing::TestParamInfo<MkdirCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.title; *p; ++p)
+                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 TEST_F(FileSteps, MakeDirectoryCreatesTheDirectory)
 {

@@ -33,7 +33,10 @@ protected:
     static States ButtonStates() { return {Enabled(IDOK), Enabled(IDCANCEL), Enabled(IDC_README)}; }
 
     // Presses the run button once, then 終了 when the run has ended.
-    void RunOnce(CUpdaterDlg& dlg) { Run(dlg, {[] { Click(IDOK); }, [] { Click(IDCANCEL); }}); }
+    void RunOnce(CUpdaterDlg& dlg)
+    {
+        Run(dlg, {[] { Click(IDOK); }, [] { Click(IDCANCEL); }});
+    }
 };
 
 // The road of one run: one installed target whose only operation is a CP.
@@ -51,7 +54,8 @@ TEST_F(RunDriver, RoadOfOneRun)
     Run(dlg, {[&] {
                   // The first poll inside the run, not one of the modal loop's.
                   ht::SetPollHook([&] {
-                      if (polled || Text(IDC_STATUS) != Sjis("アップデート中です。")) return;
+                      if (polled || Text(IDC_STATUS) != Sjis("アップデート中です。"))
+                          return;
                       during = ButtonStates();
                       polled = true;
                   });
@@ -85,11 +89,10 @@ TEST_F(RunDriver, RoadOfOneRun)
 // logs its header; the last text of a successful run is never shown.
 TEST_F(RunDriver, WalksInstalledTargetsAndLeavesTheLastLineUnshown)
 {
-    WriteScript(
-        "REG Software\\Zev\\A A \"\"\r\nMKDIR plugins\r\n"
-        "REG Software\\Zev\\Missing Missing \"\"\r\nMKDIR never\r\n"
-        "REG Software\\Zev\\Empty Empty \"\"\r\n"
-        "REG Software\\Zev\\B B \"\"\r\nSHORTCUT b.exe \"\" Bee\r\n");
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nMKDIR plugins\r\n"
+                "REG Software\\Zev\\Missing Missing \"\"\r\nMKDIR never\r\n"
+                "REG Software\\Zev\\Empty Empty \"\"\r\n"
+                "REG Software\\Zev\\B B \"\"\r\nSHORTCUT b.exe \"\" Bee\r\n");
     Install("Software\\Zev\\A", "A");
     Install("Software\\Zev\\Empty", "Empty");
     Install("Software\\Zev\\B", "B");
@@ -222,21 +225,21 @@ TEST_F(RunDriver, MakeDirectoryResultShowsAtTheNextRefresh)
     CUpdaterDlg dlg;
     RunOnce(dlg);
     std::string head = kStart + "\r\n<< A >>\r\n";
-    EXPECT_EQ(History(IDC_LOG),
-              (std::vector<std::string>{Sjis("○ A\r\n"), Sjis(kStart), Sjis(head),
-                                        Sjis(head + "ディレクトリ C:\\Apps\\A\\d"),
-                                        Sjis(head + "ディレクトリ C:\\Apps\\A\\d を作成\r\n"
-                                                    "C:\\Apps\\A\\x.old を削除\r\n")}));
+    EXPECT_EQ(History(IDC_LOG), (std::vector<std::string>{Sjis("○ A\r\n"), Sjis(kStart), Sjis(head),
+                                                          Sjis(head + "ディレクトリ C:\\Apps\\A\\d"),
+                                                          Sjis(head + "ディレクトリ C:\\Apps\\A\\d を作成\r\n"
+                                                                      "C:\\Apps\\A\\x.old を削除\r\n")}));
 }
 
 TEST_F(RunDriver, FailureStopsEverythingAfterIt)
 {
-    WriteScript(
-        "REG Software\\Zev\\A A \"\"\r\nCP a.txt \"\"\r\n"
-        "REG Software\\Zev\\B B \"\"\r\nMKDIR x\\y\r\nCP b.txt \"\"\r\n"
-        "REG Software\\Zev\\C C \"\"\r\nCP c.txt \"\"\r\n");
-    for (const char* t : {"A", "B", "C"}) Install(std::string("Software\\Zev\\") + t, t);
-    for (const char* f : {"a.txt", "b.txt", "c.txt"}) WriteFile(UpdaterDir() + "/" + f, f);
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nCP a.txt \"\"\r\n"
+                "REG Software\\Zev\\B B \"\"\r\nMKDIR x\\y\r\nCP b.txt \"\"\r\n"
+                "REG Software\\Zev\\C C \"\"\r\nCP c.txt \"\"\r\n");
+    for (const char* t : {"A", "B", "C"})
+        Install(std::string("Software\\Zev\\") + t, t);
+    for (const char* f : {"a.txt", "b.txt", "c.txt"})
+        WriteFile(UpdaterDir() + "/" + f, f);
 
     CUpdaterDlg dlg;
     States after{false, false, true};
@@ -318,10 +321,10 @@ TEST_F(RunDriver, RunWithoutInstalledTargets)
     CUpdaterDlg dlg;
     States after{true, false, true};
     Run(dlg, {[&] {
-                  SendMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                  after = ButtonStates();
-                  Click(IDCANCEL);
-              }});
+            SendMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            after = ButtonStates();
+            Click(IDCANCEL);
+        }});
     EXPECT_EQ(std::string(dlg.Log().GetBuffer()), Sjis(kStart));
     EXPECT_EQ(History(IDC_STATUS).back(), Sjis("アップデートを終了しました。"));
     EXPECT_FALSE(after.run);
@@ -338,7 +341,8 @@ TEST_F(RunDriver, QuitDuringARunStaysPending)
     bool posted = false;
     ht::SetIdleSteps({[&] {
         ht::SetPollHook([&] {
-            if (posted || Text(IDC_STATUS) != Sjis("アップデート中です。")) return;
+            if (posted || Text(IDC_STATUS) != Sjis("アップデート中です。"))
+                return;
             PostQuitMessage(0);
             posted = true;
         });

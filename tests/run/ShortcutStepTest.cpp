@@ -99,18 +99,19 @@ TEST_P(ShortcutFailures, StepFailsAndNoLinkIsLeft)
     EXPECT_FALSE(Exists(LinkFile("Broken")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, ShortcutFailures,
-    ::testing::Values(FailingCall{"SHGetMalloc", static_cast<uint32_t>(E_OUTOFMEMORY)},
-                      FailingCall{"SHGetSpecialFolderLocation", static_cast<uint32_t>(E_FAIL)},
-                      FailingCall{"CoCreateInstance", static_cast<uint32_t>(REGDB_E_CLASSNOTREG)},
-                      FailingCall{"IShellLinkA::SetPath", static_cast<uint32_t>(E_INVALIDARG)},
-                      FailingCall{"IPersistFile::Save", static_cast<uint32_t>(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED))}),
-    [](const ::testing::TestParamInfo<FailingCall>& info) {
-        std::string name;
-        for (const char* p = info.param.api; *p; ++p) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Calls, ShortcutFailures,
+                         ::testing::Values(FailingCall{"SHGetMalloc", static_cast<uint32_t>(E_OUTOFMEMORY)},
+                                           FailingCall{"SHGetSpecialFolderLocation", static_cast<uint32_t>(E_FAIL)},
+                                           FailingCall{"CoCreateInstance", static_cast<uint32_t>(REGDB_E_CLASSNOTREG)},
+                                           FailingCall{"IShellLinkA::SetPath", static_cast<uint32_t>(E_INVALIDARG)},
+                                           FailingCall{"IPersistFile::Save",
+                                                       static_cast<uint32_t>(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED))}),
+                         [](const ::testing::TestParamInfo<FailingCall>& info) {
+                             std::string name;
+                             for (const char* p = info.param.api; *p; ++p)
+                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 // A link path longer than the save buffer takes is not saved under a cut name.
 TEST_F(ShortcutStep, OverlongLinkPathFails)

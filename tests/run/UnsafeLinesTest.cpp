@@ -63,18 +63,22 @@ TEST_P(UnsafeLines, TouchOnlyWhatTheRealLinesName)
 }
 
 // A comment line of `bytes` bytes, its ";" included.
-std::string Comment(int bytes) { return ";" + std::string(bytes - 1, '-'); }
+std::string Comment(int bytes)
+{
+    return ";" + std::string(bytes - 1, '-');
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Reader, UnsafeLines,
-    ::testing::Values(UnsafeCase{"NUL_cuts_RM_star_bak", std::string("RM *\0.bak", 9)},
-                      UnsafeCase{"NUL_cuts_a_name", std::string("RM keep.bak\0x", 13)},
-                      // ";" and 1022 bytes of comment fill the first piece.
-                      UnsafeCase{"comment_of_1022_bytes_then_RM_star", Comment(1023) + "RM *"},
-                      UnsafeCase{"comment_of_1024_bytes_then_RM_star", Comment(1024) + "RM *"},
-                      UnsafeCase{"RM_star_in_the_third_piece", Comment(2046) + "RM *"},
-                      UnsafeCase{"long_line_with_a_NUL_in_its_tail",
-                                 Comment(1023) + std::string("RM data.txt\0x", 13)}),
-    [](const ::testing::TestParamInfo<UnsafeCase>& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Reader, UnsafeLines,
+                         ::testing::Values(UnsafeCase{"NUL_cuts_RM_star_bak", std::string("RM *\0.bak", 9)},
+                                           UnsafeCase{"NUL_cuts_a_name", std::string("RM keep.bak\0x", 13)},
+                                           // ";" and 1022 bytes of comment fill the first piece.
+                                           UnsafeCase{"comment_of_1022_bytes_then_RM_star", Comment(1023) + "RM *"},
+                                           UnsafeCase{"comment_of_1024_bytes_then_RM_star", Comment(1024) + "RM *"},
+                                           UnsafeCase{"RM_star_in_the_third_piece", Comment(2046) + "RM *"},
+                                           UnsafeCase{"long_line_with_a_NUL_in_its_tail",
+                                                      Comment(1023) + std::string("RM data.txt\0x", 13)}),
+                         [](const ::testing::TestParamInfo<UnsafeCase>& info) {
+                             return std::string(info.param.title);
+                         });
 
 }  // namespace

@@ -16,7 +16,8 @@ protected:
 // The Linux host's link object answers IPersist too, and keeps one
 // reference count for all its interfaces (the counts are COM's "for test
 // purposes only", so this is the Linux host's own check).
-TEST_F(LinkObject, AllInterfacesShareOneCount) {
+TEST_F(LinkObject, AllInterfacesShareOneCount)
+{
     IShellLinkA* link = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                reinterpret_cast<void**>(&link)),
@@ -40,7 +41,8 @@ TEST_F(LinkObject, AllInterfacesShareOneCount) {
     EXPECT_EQ(link->Release(), 0u);  // deleted here; the sanitizer build sees any leak or reuse
 }
 
-TEST_F(LinkObject, SettingsAreKeptAsGiven) {
+TEST_F(LinkObject, SettingsAreKeptAsGiven)
+{
     IShellLinkA* link = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                reinterpret_cast<void**>(&link)),

@@ -12,30 +12,37 @@ namespace {
 using zev::posix::BuildLnkFile;
 using zev::posix::LnkContents;
 
-DWORD Dword(const std::string& b, size_t at) {
+DWORD Dword(const std::string& b, size_t at)
+{
     DWORD v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b.at(at + i));
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b.at(at + i));
     return v;
 }
 
-WORD Word(const std::string& b, size_t at) {
+WORD Word(const std::string& b, size_t at)
+{
     return static_cast<WORD>(static_cast<unsigned char>(b.at(at)) | (static_cast<unsigned char>(b.at(at + 1)) << 8));
 }
 
-std::u16string Utf16At(const std::string& b, size_t at, size_t count) {
+std::u16string Utf16At(const std::string& b, size_t at, size_t count)
+{
     std::u16string s;
-    for (size_t i = 0; i < count; ++i) s.push_back(static_cast<char16_t>(Word(b, at + 2 * i)));
+    for (size_t i = 0; i < count; ++i)
+        s.push_back(static_cast<char16_t>(Word(b, at + 2 * i)));
     return s;
 }
 
-LnkContents JapaneseTarget() {
+LnkContents JapaneseTarget()
+{
     LnkContents link;
     link.targetPath = zevtest::Sjis("C:\\アプリ\\表示.exe");  // 表 ends in the byte 0x5C
     link.targetPathUtf16 = u"C:\\アプリ\\表示.exe";
     return link;
 }
 
-TEST(LnkFile, HeaderHasSizeClassIdShowCommandAndTargetFacts) {
+TEST(LnkFile, HeaderHasSizeClassIdShowCommandAndTargetFacts)
+{
     LnkContents link = JapaneseTarget();
     link.fileAttributes = FILE_ATTRIBUTE_ARCHIVE;
     link.writeTime = {0x89ABCDEF, 0x01D2A3B4};
@@ -63,11 +70,15 @@ struct FlagCase {
     std::u16string arguments;
     DWORD flags;
 };
-void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FlagCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LnkFlags : public ::testing::TestWithParam<FlagCase> {};
 
-TEST_P(LnkFlags, StringsAppearOnlyWhenSetAndInOrder) {
+TEST_P(LnkFlags, StringsAppearOnlyWhenSetAndInOrder)
+{
     const FlagCase& c = GetParam();
     LnkContents link = JapaneseTarget();
     link.description = c.description;
@@ -102,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                                kInfoUnicode | zev::posix::LNK_HAS_NAME | zev::posix::LNK_HAS_ARGUMENTS}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LnkFile, LinkInfoHoldsTheLocalPathInBothForms) {
+TEST(LnkFile, LinkInfoHoldsTheLocalPathInBothForms)
+{
     LnkContents link = JapaneseTarget();
     std::string b;
     ASSERT_TRUE(BuildLnkFile(link, &b));
@@ -123,7 +135,8 @@ TEST(LnkFile, LinkInfoHoldsTheLocalPathInBothForms) {
     EXPECT_EQ(Dword(info, 0), suffixUnicode + 2) << "LinkInfoSize covers exactly its fields";
 }
 
-TEST(LnkFile, StringTooLongForItsCountIsRefused) {
+TEST(LnkFile, StringTooLongForItsCountIsRefused)
+{
     LnkContents link = JapaneseTarget();
     link.arguments.assign(0x10000, u'a');
     std::string b;

@@ -19,15 +19,15 @@ namespace {
 
 // An opener that records each argument it gets on a line of its own and
 // exits with $OPENER_STATUS.
-const char kOpenerScript[] =
-    "#!/bin/sh\n"
-    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$OPENER_LOG\"; done\n"
-    "printf -- '--\\n' >> \"$OPENER_LOG\"\n"
-    "exit \"${OPENER_STATUS:-0}\"\n";
+const char kOpenerScript[] = "#!/bin/sh\n"
+                             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$OPENER_LOG\"; done\n"
+                             "printf -- '--\\n' >> \"$OPENER_LOG\"\n"
+                             "exit \"${OPENER_STATUS:-0}\"\n";
 
 class Open : public zevtest::PrefixTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PrefixTest::SetUp();
         opener_ = prefix_ + "/opener.sh";
         log_ = prefix_ + "/opener.log";
@@ -38,7 +38,8 @@ protected:
         Remember("OPENER_STATUS", "0");
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         zev::posix::ClearFaults();
         for (auto& [name, value] : saved_) {
             if (value.first)
@@ -49,7 +50,8 @@ protected:
         PrefixTest::TearDown();
     }
 
-    void Remember(const std::string& name, const std::string& value) {
+    void Remember(const std::string& name, const std::string& value)
+    {
         if (!saved_.count(name)) {
             const char* old = getenv(name.c_str());
             saved_[name] = {old != nullptr, old ? old : ""};
@@ -67,14 +69,16 @@ protected:
     std::map<std::string, std::pair<bool, std::string>> saved_;
 };
 
-TEST_F(Open, ExistingFileGoesToTheOpenerAsItsOneArgument) {
+TEST_F(Open, ExistingFileGoesToTheOpenerAsItsOneArgument)
+{
     zevtest::WriteFile(Linux("Updater/readme.txt"), "read me");
     INT_PTR result = Code(ShellExecuteA(nullptr, "open", "C:\\Updater\\readme.txt", nullptr, nullptr, SW_SHOWNORMAL));
     EXPECT_GT(result, 32);
     EXPECT_EQ(OpenerLog(), Linux("Updater/readme.txt") + "\n--\n");
 }
 
-TEST_F(Open, NamesAreNeverReadByAShell) {
+TEST_F(Open, NamesAreNeverReadByAShell)
+{
     // Quotes, spaces, $(), ` and ; would all act in a shell command line; a
     // Japanese name arrives as UTF-8; case is matched as on Windows.
     const char* names[] = {"it's a doc; $(touch pwned) `id` & x.txt", "読んでね.txt"};
@@ -90,20 +94,25 @@ TEST_F(Open, NamesAreNeverReadByAShell) {
 struct OpenCase {
     const char* name;
     const char* verb;
-    const char* file;  // below C:\, with a file Docs\doc.html present
+    const char* file;    // below C:\, with a file Docs\doc.html present
     const char* opener;  // nullptr: the test script
     const char* status;
     INT_PTR expected;
     bool openerRuns;
 };
-void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OpenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class OpenResult : public Open, public ::testing::WithParamInterface<OpenCase> {};
 
-TEST_P(OpenResult, IsTheWindowsCode) {
+TEST_P(OpenResult, IsTheWindowsCode)
+{
     const OpenCase& c = GetParam();
     zevtest::WriteFile(Linux("Docs/doc.html"), "<html>");
-    if (c.opener) Remember("ZEVUPDATE_OPEN", c.opener);
+    if (c.opener)
+        Remember("ZEVUPDATE_OPEN", c.opener);
     Remember("OPENER_STATUS", c.status);
     std::string file = std::string("C:\\") + c.file;
     EXPECT_EQ(Code(ShellExecuteA(nullptr, c.verb, file.c_str(), nullptr, nullptr, SW_SHOWNORMAL)), c.expected);
@@ -122,14 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Open, RelativeFileIsTakenFromTheDirectory) {
+TEST_F(Open, RelativeFileIsTakenFromTheDirectory)
+{
     zevtest::WriteFile(Linux("Docs/doc.html"), "<html>");
     EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", "doc.html", nullptr, "C:\\Docs", SW_SHOWNORMAL)), 42);
     EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", "doc.html", nullptr, "C:\\NoDocs", SW_SHOWNORMAL)), SE_ERR_PNF);
     EXPECT_EQ(OpenerLog(), Linux("Docs/doc.html") + "\n--\n");
 }
 
-TEST_F(Open, ArmedFaultFailsTheCall) {
+TEST_F(Open, ArmedFaultFailsTheCall)
+{
     zevtest::WriteFile(Linux("Docs/doc.html"), "<html>");
     zev::posix::InjectFault("ShellExecuteA", SE_ERR_ACCESSDENIED);
     EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", "C:\\Docs\\doc.html", nullptr, nullptr, SW_SHOWNORMAL)),

@@ -15,13 +15,15 @@ namespace {
 
 class ProgramsFolder : public zevtest::PrefixTest {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         zev::posix::ClearFaults();
         PrefixTest::TearDown();
     }
 
     // Where the prefix keeps the Start menu, made as a user profile has it.
-    std::string MakeProgramsFolder() {
+    std::string MakeProgramsFolder()
+    {
         std::string linuxPath;
         EXPECT_TRUE(zev::posix::ToLinuxPath(zev::posix::ProgramsDirWindows().c_str(), &linuxPath));
         MakeDirs(linuxPath);
@@ -29,7 +31,8 @@ protected:
     }
 };
 
-TEST_F(ProgramsFolder, PathComesBackThroughTheIdListAndIsFreedByTheAllocator) {
+TEST_F(ProgramsFolder, PathComesBackThroughTheIdListAndIsFreedByTheAllocator)
+{
     const std::string programs = MakeProgramsFolder();
     IMalloc* allocator = nullptr;
     ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
@@ -50,7 +53,8 @@ TEST_F(ProgramsFolder, PathComesBackThroughTheIdListAndIsFreedByTheAllocator) {
     allocator->Release();
 }
 
-TEST_F(ProgramsFolder, MissingFolderIsAnErrorAndNoIdList) {
+TEST_F(ProgramsFolder, MissingFolderIsAnErrorAndNoIdList)
+{
     // A new prefix comes with the folder; a user may have removed it.
     std::filesystem::remove(MakeProgramsFolder());
     PIDLIST_ABSOLUTE pidl = reinterpret_cast<PIDLIST_ABSOLUTE>(1);
@@ -58,7 +62,8 @@ TEST_F(ProgramsFolder, MissingFolderIsAnErrorAndNoIdList) {
     EXPECT_EQ(pidl, nullptr);
 }
 
-TEST_F(ProgramsFolder, OnlyTheProgramsFolderIsKnown) {
+TEST_F(ProgramsFolder, OnlyTheProgramsFolderIsKnown)
+{
     MakeProgramsFolder();
     const int kDesktop = 0x0000, kStartMenu = 0x000B, kCommonPrograms = 0x0017;
     for (int csidl : {kDesktop, kStartMenu, kCommonPrograms}) {
@@ -68,7 +73,8 @@ TEST_F(ProgramsFolder, OnlyTheProgramsFolderIsKnown) {
     }
 }
 
-TEST(IdList, ForeignOrEmptyListGivesFalseAndAnEmptyBuffer) {
+TEST(IdList, ForeignOrEmptyListGivesFalseAndAnEmptyBuffer)
+{
     const unsigned char empty[2] = {0, 0};
     const unsigned char foreign[] = {6, 0, 0x1F, 0x50, 0xE0, 0x4F, 0, 0};  // a real shell's root item
     const unsigned char unterminated[] = {6, 0, 0x5A, 'C', ':', 'x', 0, 0};
@@ -83,7 +89,8 @@ TEST(IdList, ForeignOrEmptyListGivesFalseAndAnEmptyBuffer) {
     EXPECT_EQ(path[0], '\0');
 }
 
-TEST_F(ProgramsFolder, ArmedFaultsFailTheLookups) {
+TEST_F(ProgramsFolder, ArmedFaultsFailTheLookups)
+{
     MakeProgramsFolder();
     const HRESULT kError = E_OUTOFMEMORY;
     zev::posix::InjectFault("SHGetMalloc", static_cast<uint32_t>(kError));
@@ -110,7 +117,8 @@ TEST_F(ProgramsFolder, ArmedFaultsFailTheLookups) {
 
 // The shortcut step's calls in its order, with a Japanese link name: the
 // link lands in the Programs folder under its UTF-8 name and reads back.
-TEST_F(ProgramsFolder, ShortcutSequenceWritesTheLinkIntoThePrograms) {
+TEST_F(ProgramsFolder, ShortcutSequenceWritesTheLinkIntoThePrograms)
+{
     const std::string programs = MakeProgramsFolder();
     zevtest::WriteFile(Linux("ツール/ツール.exe"), "program");
 

@@ -21,7 +21,8 @@ using zevtest::RunLnkInfo;
 
 class LinkSave : public zevtest::PrefixTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PrefixTest::SetUp();
         MakeDirs(Linux("Links"));
         CoInitialize(nullptr);
@@ -31,22 +32,27 @@ protected:
         ASSERT_EQ(link_->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file_)), S_OK);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         zev::posix::ClearFaults();
-        if (file_) file_->Release();
-        if (link_) link_->Release();
+        if (file_)
+            file_->Release();
+        if (link_)
+            link_->Release();
         CoUninitialize();
         PrefixTest::TearDown();
     }
 
     // Sets the link up as the shortcut step does: path, empty description, arguments.
-    void Describe(const std::string& targetCp932, const std::string& argumentsCp932) {
+    void Describe(const std::string& targetCp932, const std::string& argumentsCp932)
+    {
         ASSERT_EQ(link_->SetPath(targetCp932.c_str()), S_OK);
         ASSERT_EQ(link_->SetDescription(""), S_OK);
         ASSERT_EQ(link_->SetArguments(argumentsCp932.c_str()), S_OK);
     }
 
-    std::vector<std::string> LinksFolder() const {
+    std::vector<std::string> LinksFolder() const
+    {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(Linux("Links")))
             names.push_back(entry.path().filename().string());
@@ -61,22 +67,28 @@ struct SaveCase {
     const char* name;
     const char* targetBelowC;  // UTF-8; created as a file when `targetExists`
     bool targetExists;
-    const char* arguments;     // UTF-8
+    const char* arguments;  // UTF-8
     std::u16string linkPath;
     std::string linkFileBelowC;  // the Linux file expected, UTF-8
 };
-void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SaveAndRead : public LinkSave, public ::testing::WithParamInterface<SaveCase> {};
 
-TEST_P(SaveAndRead, LnkinfoShowsTargetAndArgumentsAndNoDescription) {
+TEST_P(SaveAndRead, LnkinfoShowsTargetAndArgumentsAndNoDescription)
+{
     const SaveCase& c = GetParam();
     const std::string targetContent = "MZ program bytes";
-    if (c.targetExists) zevtest::WriteFile(Linux(c.targetBelowC), targetContent);
+    if (c.targetExists)
+        zevtest::WriteFile(Linux(c.targetBelowC), targetContent);
     const std::string targetWindows = std::string("C:\\") + c.targetBelowC;
     std::string targetBackslashed = targetWindows;
     for (char& ch : targetBackslashed)
-        if (ch == '/') ch = '\\';
+        if (ch == '/')
+            ch = '\\';
     Describe(zevtest::Sjis(targetBackslashed), zevtest::Sjis(c.arguments));
 
     ASSERT_EQ(file_->Save(c.linkPath.c_str(), TRUE), S_OK);
@@ -119,11 +131,15 @@ struct FailCase {
     std::u16string linkPath;
     HRESULT expected;
 };
-void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SaveFails : public LinkSave, public ::testing::WithParamInterface<FailCase> {};
 
-TEST_P(SaveFails, WithTheErrorAndWithoutWritingAnything) {
+TEST_P(SaveFails, WithTheErrorAndWithoutWritingAnything)
+{
     const FailCase& c = GetParam();
     MakeDirs(Linux("Links/Folder.LNK"));
     Describe("C:\\Apps\\app.exe", "");
@@ -137,18 +153,19 @@ TEST_P(SaveFails, WithTheErrorAndWithoutWritingAnything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFails,
-    ::testing::Values(
-        FailCase{"MissingFolder", u"C:\\NoSuchFolder\\App.LNK", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
-        // 260 UTF-16 units: one more than the conversion buffer holds.
-        FailCase{"PathOf260Units", u"C:\\Links\\" + std::u16string(247, u'n') + u".LNK",
-                 HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)},
-        FailCase{"NameOfAFolder", u"C:\\Links\\Folder.LNK", HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
-        FailCase{"EmptyName", u"", E_INVALIDARG},
-        // No code page 932 form, so no Windows path to write to.
-        FailCase{"NameOutsideCodePage", u"C:\\Links\\\U0001F600.LNK", HRESULT_FROM_WIN32(ERROR_INVALID_NAME)}),
+    ::testing::Values(FailCase{"MissingFolder", u"C:\\NoSuchFolder\\App.LNK", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+                      // 260 UTF-16 units: one more than the conversion buffer holds.
+                      FailCase{"PathOf260Units", u"C:\\Links\\" + std::u16string(247, u'n') + u".LNK",
+                               HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)},
+                      FailCase{"NameOfAFolder", u"C:\\Links\\Folder.LNK", HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+                      FailCase{"EmptyName", u"", E_INVALIDARG},
+                      // No code page 932 form, so no Windows path to write to.
+                      FailCase{"NameOutsideCodePage", u"C:\\Links\\\U0001F600.LNK",
+                               HRESULT_FROM_WIN32(ERROR_INVALID_NAME)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LinkSave, UnterminatedFullBufferIsTooLongAndNotReadPast) {
+TEST_F(LinkSave, UnterminatedFullBufferIsTooLongAndNotReadPast)
+{
     // Exactly the caller's 260 units, all used: the sanitizer build catches a read past them.
     std::unique_ptr<char16_t[]> buffer(new char16_t[MAX_PATH]);
     std::u16string path = u"C:\\Links\\" + std::u16string(MAX_PATH, u'n');
@@ -158,7 +175,8 @@ TEST_F(LinkSave, UnterminatedFullBufferIsTooLongAndNotReadPast) {
     EXPECT_TRUE(LinksFolder().empty());
 }
 
-TEST_F(LinkSave, SavingAgainReplacesTheLinkWhateverTheCaseOfItsName) {
+TEST_F(LinkSave, SavingAgainReplacesTheLinkWhateverTheCaseOfItsName)
+{
     Describe("C:\\Apps\\old.exe", "-old");
     ASSERT_EQ(file_->Save(u"C:\\Links\\app.lnk", TRUE), S_OK);
     Describe("C:\\Apps\\new.exe", "-new");
@@ -171,7 +189,8 @@ TEST_F(LinkSave, SavingAgainReplacesTheLinkWhateverTheCaseOfItsName) {
     EXPECT_EQ(LnkInfoField(info.output, "Command line arguments"), "-new");
 }
 
-TEST_F(LinkSave, ReadOnlyLinkIsNotReplaced) {
+TEST_F(LinkSave, ReadOnlyLinkIsNotReplaced)
+{
     Describe("C:\\Apps\\old.exe", "");
     ASSERT_EQ(file_->Save(u"C:\\Links\\App.LNK", TRUE), S_OK);
     const std::string before = zevtest::ReadFile(Linux("Links/App.LNK"));
@@ -183,7 +202,8 @@ TEST_F(LinkSave, ReadOnlyLinkIsNotReplaced) {
     EXPECT_EQ(LinksFolder().size(), 1u);
 }
 
-TEST_F(LinkSave, DescriptionIsWrittenWhenSet) {
+TEST_F(LinkSave, DescriptionIsWrittenWhenSet)
+{
     ASSERT_EQ(link_->SetPath("C:\\Apps\\app.exe"), S_OK);
     ASSERT_EQ(link_->SetDescription(zevtest::Sjis("説明").c_str()), S_OK);
     ASSERT_EQ(file_->Save(u"C:\\Links\\App.LNK", TRUE), S_OK);
@@ -192,7 +212,8 @@ TEST_F(LinkSave, DescriptionIsWrittenWhenSet) {
     EXPECT_EQ(LnkInfoField(info.output, "Description"), "説明");
 }
 
-TEST_F(LinkSave, RemembersTheFileOnlyWhenAsked) {
+TEST_F(LinkSave, RemembersTheFileOnlyWhenAsked)
+{
     Describe("C:\\Apps\\app.exe", "");
     LPOLESTR name = nullptr;
     EXPECT_EQ(file_->GetCurFile(&name), S_FALSE);
@@ -219,7 +240,8 @@ TEST_F(LinkSave, RemembersTheFileOnlyWhenAsked) {
 }
 
 // Every call of the shortcut step can be made to fail, with the error armed.
-TEST_F(LinkSave, ArmedFaultsFailEachCall) {
+TEST_F(LinkSave, ArmedFaultsFailEachCall)
+{
     const HRESULT kError = static_cast<HRESULT>(0x80070020);  // sharing violation
     struct {
         const char* api;

@@ -10,10 +10,12 @@ extern char** environ;
 
 namespace zevtest {
 
-LnkInfoResult RunLnkInfo(const std::string& linuxPath) {
+LnkInfoResult RunLnkInfo(const std::string& linuxPath)
+{
     LnkInfoResult result;
     int fds[2];
-    if (pipe(fds) != 0) return result;
+    if (pipe(fds) != 0)
+        return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
@@ -33,7 +35,8 @@ LnkInfoResult RunLnkInfo(const std::string& linuxPath) {
     }
     char buffer[4096];
     ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(n));
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -41,17 +44,21 @@ LnkInfoResult RunLnkInfo(const std::string& linuxPath) {
     return result;
 }
 
-std::string LnkInfoField(const std::string& output, const std::string& field) {
+std::string LnkInfoField(const std::string& output, const std::string& field)
+{
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
         size_t start = line.find_first_not_of('\t');
-        if (start == std::string::npos || line.compare(start, field.size(), field) != 0) continue;
+        if (start == std::string::npos || line.compare(start, field.size(), field) != 0)
+            continue;
         size_t after = start + field.size();
-        if (after >= line.size() || (line[after] != '\t' && line[after] != ' ')) continue;
+        if (after >= line.size() || (line[after] != '\t' && line[after] != ' '))
+            continue;
         size_t colon = line.find(": ", after);
         if (colon == std::string::npos) {
-            if (line.back() == ':') return "";
+            if (line.back() == ':')
+                return "";
             continue;
         }
         return line.substr(colon + 2);

@@ -33,7 +33,10 @@ void UpdaterTest::TearDown()
     PrefixTest::TearDown();
 }
 
-void UpdaterTest::WriteScript(std::string_view bytes) const { WriteFile(UpdaterDir() + "/UPDATE", bytes); }
+void UpdaterTest::WriteScript(std::string_view bytes) const
+{
+    WriteFile(UpdaterDir() + "/UPDATE", bytes);
+}
 
 void UpdaterTest::SetValue(const std::string& key, const char* name, DWORD type, std::string_view bytes)
 {

@@ -83,8 +83,8 @@ protected:
     // `redirect` redirections for the program.
     void Start(int columns, int rows, const std::string& settings = "", const std::string& redirect = "")
     {
-        std::string command = "env -u ZEVUPDATE_FACE " + settings + " ZEVUPDATE_PREFIX=" + ShellQuote(prefix_) +
-                              " " + ShellQuote(Updater() + "/zevupdate") + " " + redirect + "; echo $? > " +
+        std::string command = "env -u ZEVUPDATE_FACE " + settings + " ZEVUPDATE_PREFIX=" + ShellQuote(prefix_) + " " +
+                              ShellQuote(Updater() + "/zevupdate") + " " + redirect + "; echo $? > " +
                               ShellQuote(status_) + "; echo ZEV-DONE; exec cat";
         session_ = std::make_unique<TmuxSession>(columns, rows, command);
         ASSERT_TRUE(session_->started()) << "tmux could not start a session";

@@ -36,9 +36,9 @@ TEST_F(TerminalSessionTest, ShowsTheOverviewAndStatusAndEscEndsWithStatusZero)
     session_->SendKeys({"Escape"});
     EXPECT_EQ(WaitForFileLine(status_), "0");
     // The terminal is given back: the shell's line follows, the dialog is gone.
-    EXPECT_TRUE(session_->WaitFor([](const std::string& s) {
-        return Contains(s, "ZEV-DONE") && !Contains(s, "ZEV update");
-    }, &screen)) << screen;
+    EXPECT_TRUE(session_->WaitFor(
+        [](const std::string& s) { return Contains(s, "ZEV-DONE") && !Contains(s, "ZEV update"); }, &screen))
+        << screen;
     // Nothing was updated.
     EXPECT_TRUE(Exists(PhotoTool() + "/cache.bak"));
 }
@@ -68,10 +68,13 @@ TEST_F(TerminalSessionTest, EnterRunsTheUpdateAndTheLogScrollsToItsLastLines)
     // A smaller terminal: the dialog is drawn again, and the log box now
     // shows only the start of the log.
     session_->Resize(80, 16);
-    ASSERT_TRUE(session_->WaitFor([](const std::string& s) {
-        return Contains(s, kFinishedStatus) && Contains(s, "│アップデートの開始 ") &&
-               !Contains(s, "frames.dll") && Contains(s, "└");
-    }, &screen)) << screen;
+    ASSERT_TRUE(session_->WaitFor(
+        [](const std::string& s) {
+            return Contains(s, kFinishedStatus) && Contains(s, "│アップデートの開始 ") && !Contains(s, "frames.dll") &&
+                   Contains(s, "└");
+        },
+        &screen))
+        << screen;
 
     // Tab into the log box (by way of the exit button), End to its end.
     session_->SendKeys({"Tab"});
@@ -79,10 +82,13 @@ TEST_F(TerminalSessionTest, EnterRunsTheUpdateAndTheLogScrollsToItsLastLines)
     session_->SendKeys({"Tab"});
     ASSERT_TRUE(WaitForFocus("none"));
     session_->SendKeys({"End"});
-    ASSERT_TRUE(session_->WaitFor([](const std::string& s) {
-        return Contains(s, "│C:\\ZevUpdate\\files\\phototool\\plugins\\frames.dll を C:\\") &&
-               !Contains(s, "アップデートの開始");
-    }, &screen)) << screen;
+    ASSERT_TRUE(session_->WaitFor(
+        [](const std::string& s) {
+            return Contains(s, "│C:\\ZevUpdate\\files\\phototool\\plugins\\frames.dll を C:\\") &&
+                   !Contains(s, "アップデートの開始");
+        },
+        &screen))
+        << screen;
     EXPECT_TRUE(Contains(screen, "│C:\\ZevUpdate\\files\\phototool\\plugins\\filters.dll を C:\\")) << screen;
 
     // Lines longer than the box scroll sideways.
@@ -146,8 +152,8 @@ TEST_F(TerminalSessionTest, TabAndShiftTabFollowTheTabOrder)
     const char* backwards[] = {"アップデート実行", "README", "none"};
     for (const char* expected : backwards) {
         session_->SendKeys({"BTab"});
-        EXPECT_TRUE(WaitForFocus(expected)) << "after Shift-Tab, expected " << expected << ", shown "
-                                            << FocusedButton();
+        EXPECT_TRUE(WaitForFocus(expected))
+            << "after Shift-Tab, expected " << expected << ", shown " << FocusedButton();
     }
     // Space presses the focused button: here the exit button.
     session_->SendKeys({"BTab"});
@@ -169,12 +175,12 @@ TEST_F(TerminalSessionTest, MissingScriptShowsTheErrorDialogAndEndsCleanly)
     session_->SendKeys({"Enter"});
     EXPECT_EQ(WaitForFileLine(status_), "0");
     // The process ended at once, yet the terminal was given back.
-    EXPECT_TRUE(session_->WaitFor([](const std::string& s) {
-        return Contains(s, "ZEV-DONE") && !Contains(s, "設定ファイル");
-    }, &screen)) << screen;
+    EXPECT_TRUE(session_->WaitFor(
+        [](const std::string& s) { return Contains(s, "ZEV-DONE") && !Contains(s, "設定ファイル"); }, &screen))
+        << screen;
     // Standard error names the file it looked for.
-    EXPECT_EQ(ReadFile(err), "zevupdate: no UPDATE script at " + Updater() +
-                                 "/UPDATE (the program reads the UPDATE beside itself)\n");
+    EXPECT_EQ(ReadFile(err),
+              "zevupdate: no UPDATE script at " + Updater() + "/UPDATE (the program reads the UPDATE beside itself)\n");
 }
 
 TEST_F(TerminalSessionTest, WithoutATerminalItSaysSoAndFails)

@@ -26,8 +26,8 @@ TEST_F(TerminalUseTest, KeysOfOtherSequencesNeverEndTheDialogButALoneEscDoes)
         std::string screen;
         ASSERT_TRUE(session_->WaitForText(kInstalledStatus, &screen)) << screen;
         ASSERT_EQ(FocusedButton(), "アップデート実行");
-        session_->SendKeys({"Home", "End", "M-x", "M-Home", "C-End", "F1", "F2", "F5", "F12", "Insert", "DC",
-                            "PageUp"});
+        session_->SendKeys(
+            {"Home", "End", "M-x", "M-Home", "C-End", "F1", "F2", "F5", "F12", "Insert", "DC", "PageUp"});
         // Tab is read after them: once it has moved the focus, they have
         // all been handled.
         session_->SendKeys({"Tab"});
@@ -44,10 +44,13 @@ TEST_F(TerminalUseTest, KeysOfOtherSequencesNeverEndTheDialogButALoneEscDoes)
         session_->SendKeys({"Tab", "Tab"});
         ASSERT_TRUE(WaitForFocus("none"));
         session_->SendKeys({"End"});
-        ASSERT_TRUE(session_->WaitFor([](const std::string& s) {
-            return Contains(s, "│C:\\ZevUpdate\\files\\phototool\\plugins\\frames.dll を C:\\") &&
-                   !Contains(s, "アップデートの開始");
-        }, &screen)) << screen;
+        ASSERT_TRUE(session_->WaitFor(
+            [](const std::string& s) {
+                return Contains(s, "│C:\\ZevUpdate\\files\\phototool\\plugins\\frames.dll を C:\\") &&
+                       !Contains(s, "アップデートの開始");
+            },
+            &screen))
+            << screen;
         session_->SendKeys({"Home"});
         ASSERT_TRUE(session_->WaitForText("│アップデートの開始 ", &screen)) << screen;
 
@@ -179,9 +182,9 @@ TEST_F(TerminalUseTest, TheDialogGrowsWithTheTerminalAndSaysWhenItIsTooSmall)
 
     // 30 x 8: one line that says so, and nothing of the dialog.
     session_->Resize(30, 8);
-    ASSERT_TRUE(session_->WaitFor([](const std::string& s) {
-        return Contains(s, "terminal too small (") && !Contains(s, "README");
-    }, &screen)) << screen;
+    ASSERT_TRUE(session_->WaitFor(
+        [](const std::string& s) { return Contains(s, "terminal too small (") && !Contains(s, "README"); }, &screen))
+        << screen;
     EXPECT_EQ(std::count(screen.begin(), screen.end(), '('), 1) << screen;
 
     // Big enough again: the dialog is back as it was.

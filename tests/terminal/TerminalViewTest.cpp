@@ -77,7 +77,7 @@ TEST_F(TerminalTextTest, ColumnSliceBlanksWideCharactersCutByAnEdge)
     };
     const Case cases[] = {
         {0, 6, L"aあいb"}, {0, 8, L"aあいb  "}, {2, 4, L" いb"}, {0, 2, L"a "},
-        {1, 3, L"あ "},    {6, 3, L"   "},     {2, 0, L""},      {2, 3, L" い"},
+        {1, 3, L"あ "},    {6, 3, L"   "},      {2, 0, L""},     {2, 3, L" い"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ColumnSlice(line, c.from, c.width), c.shown) << c.from << "," << c.width;
@@ -140,11 +140,16 @@ TEST_F(TerminalLayoutTest, MainDialogScalesFromDialogUnitsToCells)
     // frame. A smaller terminal squeezes the rows, then the columns; a larger
     // one stretches the whole dialog, the log box most.
     const CellsCase cases[] = {
-        {60, 200, {0, 0, 60, 200}, {3, 7, 46, 186}, {50, 7, 2, 186}, {54, 25, 3, 52}, {54, 78, 3, 44},
+        {60,
+         200,
+         {0, 0, 60, 200},
+         {3, 7, 46, 186},
+         {50, 7, 2, 186},
+         {54, 25, 3, 52},
+         {54, 78, 3, 44},
          {54, 125, 3, 52}},
         {24, 80, {0, 0, 24, 80}, {2, 4, 17, 73}, {19, 4, 1, 73}, {21, 10, 1, 21}, {21, 31, 1, 18}, {21, 50, 1, 20}},
-        {30, 100, {0, 0, 30, 100}, {2, 4, 22, 92}, {25, 4, 1, 92}, {27, 13, 1, 26}, {27, 39, 1, 22},
-         {27, 62, 1, 26}},
+        {30, 100, {0, 0, 30, 100}, {2, 4, 22, 92}, {25, 4, 1, 92}, {27, 13, 1, 26}, {27, 39, 1, 22}, {27, 62, 1, 26}},
         {16, 60, {0, 0, 16, 60}, {1, 3, 11, 54}, {13, 3, 1, 54}, {14, 8, 1, 15}, {14, 24, 1, 12}, {14, 37, 1, 15}},
     };
     for (const CellsCase& c : cases) {
@@ -251,8 +256,8 @@ TEST_F(TerminalLayoutTest, FromItsMinimumSizeOnADialogFitsAndBelowItTheViewShows
                     for (size_t j = i + 1; j < cells.controls.size(); ++j) {
                         const CellRect& a = cells.controls[i].cells;
                         const CellRect& b = cells.controls[j].cells;
-                        bool apart = a.Bottom() <= b.top || b.Bottom() <= a.top || a.Right() <= b.left ||
-                                     b.Right() <= a.left;
+                        bool apart =
+                            a.Bottom() <= b.top || b.Bottom() <= a.top || a.Right() <= b.left || b.Right() <= a.left;
                         ASSERT_TRUE(apart) << columns << "x" << rows << ": controls " << i << " and " << j;
                     }
             }
@@ -265,7 +270,10 @@ TEST_F(TerminalLayoutTest, FromItsMinimumSizeOnADialogFitsAndBelowItTheViewShows
             bool tooSmall;
         };
         const Case cases[] = {
-            {minRows, minColumns, false}, {minRows - 1, 200, true}, {60, minColumns - 1, true}, {24, 80, false},
+            {minRows, minColumns, false},
+            {minRows - 1, 200, true},
+            {60, minColumns - 1, true},
+            {24, 80, false},
         };
         for (const Case& c : cases) {
             TerminalView view;
@@ -319,8 +327,8 @@ TEST_F(TerminalViewTest, KeysScrollTheLogWithinItsText)
         bool moved;
     };
     const Step steps[] = {
-        {EditScroll::LineUp, 0, 0, false},  {EditScroll::LineDown, 1, 0, true}, {EditScroll::PageDown, 16, 0, true},
-        {EditScroll::PageDown, 16, 0, false}, {EditScroll::PageUp, 1, 0, true},  {EditScroll::Bottom, 16, 0, true},
+        {EditScroll::LineUp, 0, 0, false},    {EditScroll::LineDown, 1, 0, true},  {EditScroll::PageDown, 16, 0, true},
+        {EditScroll::PageDown, 16, 0, false}, {EditScroll::PageUp, 1, 0, true},    {EditScroll::Bottom, 16, 0, true},
         {EditScroll::Top, 0, 0, true},        {EditScroll::WheelDown, 3, 0, true}, {EditScroll::Right, 3, 4, true},
         {EditScroll::Left, 3, 0, true},       {EditScroll::Left, 3, 0, false},
     };
@@ -405,8 +413,8 @@ TEST_F(TerminalViewTest, HitTestingFindsTheControlUnderACell)
     EXPECT_EQ(view_.WindowAt(5, 10), log_);
     EXPECT_EQ(view_.EditAt(5, 10), log_);
     EXPECT_EQ(view_.EditAt(21, 15), nullptr);
-    EXPECT_EQ(view_.WindowAt(0, 30), dialog_);  // the frame
-    EXPECT_EQ(view_.WindowAt(0, 0), dialog_);   // the frame's corner: it fills the screen
+    EXPECT_EQ(view_.WindowAt(0, 30), dialog_);   // the frame
+    EXPECT_EQ(view_.WindowAt(0, 0), dialog_);    // the frame's corner: it fills the screen
     EXPECT_EQ(view_.WindowAt(24, 10), nullptr);  // below it
 }
 

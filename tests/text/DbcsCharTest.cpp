@@ -15,8 +15,7 @@ TEST(DbcsChar, CodeKeepsLow16Bits)
     EXPECT_EQ(CDbcsChar(-1).GetCode(), 0xFFFF);
 }
 
-struct ReadCase
-{
+struct ReadCase {
     std::string bytes;
     unsigned code;
     friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.bytes); }
@@ -30,22 +29,30 @@ TEST_P(DbcsCharRead, ReadsOneCharacterByLeadByteRule)
     EXPECT_EQ(CDbcsChar(text.get()).GetCode(), GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, DbcsCharRead, ::testing::Values(
-    ReadCase{"", 0},
-    ReadCase{"a", 0x61},
-    ReadCase{"ab", 0x61},
-    ReadCase{"\x82\xA0", 0x82A0},
-    ReadCase{"\x81\x40", 0x8140},          // lowest lead byte
-    ReadCase{"\x9F\x7E", 0x9F7E},          // highest lead of the first range
-    ReadCase{"\xE0\x5C", 0xE05C},          // trail byte is a backslash
-    ReadCase{"\xFC\xFC", 0xFCFC},          // highest lead byte
-    ReadCase{"\x80" "a", 0x80},            // 0x80 is not a lead byte
-    ReadCase{"\xA0" "a", 0xA0},
-    ReadCase{"\xB1\xB2", 0xB1},            // half-width katakana are single bytes
-    ReadCase{"\xDF" "a", 0xDF},
-    ReadCase{"\xFD" "a", 0xFD},
-    ReadCase{"\xFF" "a", 0xFF},
-    ReadCase{"\x82", 0x82}));              // lone lead byte: stops at the terminator
+INSTANTIATE_TEST_SUITE_P(Bytes, DbcsCharRead,
+                         ::testing::Values(ReadCase{"", 0}, ReadCase{"a", 0x61}, ReadCase{"ab", 0x61},
+                                           ReadCase{"\x82\xA0", 0x82A0},
+                                           ReadCase{"\x81\x40", 0x8140},  // lowest lead byte
+                                           ReadCase{"\x9F\x7E", 0x9F7E},  // highest lead of the first range
+                                           ReadCase{"\xE0\x5C", 0xE05C},  // trail byte is a backslash
+                                           ReadCase{"\xFC\xFC", 0xFCFC},  // highest lead byte
+                                           ReadCase{"\x80"
+                                                    "a",
+                                                    0x80},  // 0x80 is not a lead byte
+                                           ReadCase{"\xA0"
+                                                    "a",
+                                                    0xA0},
+                                           ReadCase{"\xB1\xB2", 0xB1},  // half-width katakana are single bytes
+                                           ReadCase{"\xDF"
+                                                    "a",
+                                                    0xDF},
+                                           ReadCase{"\xFD"
+                                                    "a",
+                                                    0xFD},
+                                           ReadCase{"\xFF"
+                                                    "a",
+                                                    0xFF},
+                                           ReadCase{"\x82", 0x82}));  // lone lead byte: stops at the terminator
 
 TEST(DbcsChar, EqualityComparesCodes)
 {

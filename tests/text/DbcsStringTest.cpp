@@ -16,8 +16,7 @@ namespace {
 
 // --- Counting and reading characters ------------------------------------
 
-struct MeasureCase
-{
+struct MeasureCase {
     std::string bytes;
     int charCount;
     int length;
@@ -41,14 +40,18 @@ TEST_P(DbcsStringMeasure, CountsAndReadsCharacters)
     EXPECT_EQ(s.GetAt(INT_MIN).GetCode(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DbcsStringMeasure, ::testing::Values(
-    MeasureCase{"", 0, 0, {}},
-    MeasureCase{"abc", 3, 3, {0x61, 0x62, 0x63}},
-    MeasureCase{"\x82\xA0" "a", 2, 3, {0x82A0, 0x61}},
-    MeasureCase{"\x83\x5C\x5C", 2, 3, {0x835C, 0x5C}},
-    MeasureCase{"\xB1\xB2\x80", 3, 3, {0xB1, 0xB2, 0x80}},
-    MeasureCase{"\x82\x61\x82", 2, 3, {0x8261, 0x82}},  // lone lead byte at the end
-    MeasureCase{"\x82", 1, 1, {0x82}}));
+INSTANTIATE_TEST_SUITE_P(Texts, DbcsStringMeasure,
+                         ::testing::Values(MeasureCase{"", 0, 0, {}}, MeasureCase{"abc", 3, 3, {0x61, 0x62, 0x63}},
+                                           MeasureCase{"\x82\xA0"
+                                                       "a",
+                                                       2,
+                                                       3,
+                                                       {0x82A0, 0x61}},
+                                           MeasureCase{"\x83\x5C\x5C", 2, 3, {0x835C, 0x5C}},
+                                           MeasureCase{"\xB1\xB2\x80", 3, 3, {0xB1, 0xB2, 0x80}},
+                                           MeasureCase{
+                                               "\x82\x61\x82", 2, 3, {0x8261, 0x82}},  // lone lead byte at the end
+                                           MeasureCase{"\x82", 1, 1, {0x82}}));
 
 TEST(DbcsString, LineFeedAtEndIsFoundByIsCode)
 {
@@ -70,14 +73,16 @@ TEST(DbcsString, JapaneseTextCountsEachCharacterOnce)
 
 // --- Searching ------------------------------------------------------------
 
-struct FindCase
-{
+struct FindCase {
     std::string text;
     std::string sub;
     int start;
     int find;
     int reverse;
-    friend void PrintTo(const FindCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text) << " sub " << ::testing::PrintToString(c.sub) << " start " << c.start; }
+    friend void PrintTo(const FindCase& c, std::ostream* os)
+    {
+        *os << ::testing::PrintToString(c.text) << " sub " << ::testing::PrintToString(c.sub) << " start " << c.start;
+    }
 };
 
 class DbcsStringFind : public ::testing::TestWithParam<FindCase> {};
@@ -91,27 +96,33 @@ TEST_P(DbcsStringFind, FindsAtCharacterBoundariesOnly)
     EXPECT_EQ(s.ReverseFind(sub.get()), c.reverse);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DbcsStringFind, ::testing::Values(
-    FindCase{"\x83\x5C\x5C", "\\", 0, 1, 1},          // trail 0x5C is not a backslash
-    FindCase{"\x95\x5C" "a", "\\a", 0, -1, -1},       // nor the start of a match
-    FindCase{"\x82\xA0\x82\xA0", "\xA0", 0, -1, -1},
-    FindCase{"\x82\xA0", "\x82", 0, -1, -1},          // a match never ends inside a character
-    FindCase{"\x82\xA0" "b\x82\xA0", "\x82\xA0", 0, 0, 2},
-    FindCase{"abc", " ", 0, -1, -1},
-    FindCase{"", "a", 0, -1, -1},
-    FindCase{"", "", 0, -1, -1},
-    FindCase{"abc", "", 0, -1, -1},
-    FindCase{"aaa", "aa", 0, 0, 1},                   // overlapping occurrences count
-    FindCase{"ab", "abc", 0, -1, -1},                 // sub running past the end
-    FindCase{"a\x82\xA0" "a", "a", 1, 2, 2},          // index counts from the beginning
-    FindCase{"a\x82\xA0" "a", "a", 0, 0, 2},
-    FindCase{"a\x82\xA0" "a", "a", 2, 2, 2},
-    FindCase{"abab", "ab", 3, -1, 2},
-    FindCase{"abc", "c", 3, -1, 2},                   // start at the character count
-    FindCase{"ab\x82", "\x82", 0, 2, 2},              // lone lead byte before the terminator
-    FindCase{"ab\x82", "b\x82", 0, 1, 1},
-    FindCase{"ab\x82", "b\x82\xA0", 0, -1, -1},
-    FindCase{"A", "a", 0, -1, -1}));                  // case-sensitive
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DbcsStringFind,
+    ::testing::Values(FindCase{"\x83\x5C\x5C", "\\", 0, 1, 1},  // trail 0x5C is not a backslash
+                      FindCase{"\x95\x5C"
+                               "a",
+                               "\\a", 0, -1, -1},  // nor the start of a match
+                      FindCase{"\x82\xA0\x82\xA0", "\xA0", 0, -1, -1},
+                      FindCase{"\x82\xA0", "\x82", 0, -1, -1},  // a match never ends inside a character
+                      FindCase{"\x82\xA0"
+                               "b\x82\xA0",
+                               "\x82\xA0", 0, 0, 2},
+                      FindCase{"abc", " ", 0, -1, -1}, FindCase{"", "a", 0, -1, -1}, FindCase{"", "", 0, -1, -1},
+                      FindCase{"abc", "", 0, -1, -1}, FindCase{"aaa", "aa", 0, 0, 1},  // overlapping occurrences count
+                      FindCase{"ab", "abc", 0, -1, -1},                                // sub running past the end
+                      FindCase{"a\x82\xA0"
+                               "a",
+                               "a", 1, 2, 2},  // index counts from the beginning
+                      FindCase{"a\x82\xA0"
+                               "a",
+                               "a", 0, 0, 2},
+                      FindCase{"a\x82\xA0"
+                               "a",
+                               "a", 2, 2, 2},
+                      FindCase{"abab", "ab", 3, -1, 2}, FindCase{"abc", "c", 3, -1, 2},  // start at the character count
+                      FindCase{"ab\x82", "\x82", 0, 2, 2},  // lone lead byte before the terminator
+                      FindCase{"ab\x82", "b\x82", 0, 1, 1}, FindCase{"ab\x82", "b\x82\xA0", 0, -1, -1},
+                      FindCase{"A", "a", 0, -1, -1}));  // case-sensitive
 
 TEST(DbcsString, FindWithStartOutsideTextReturnsMinusOne)
 {
@@ -131,8 +142,7 @@ TEST(DbcsString, FindsBackslashAfterKatakanaSo)
 
 // --- Extraction -----------------------------------------------------------
 
-struct CutCase
-{
+struct CutCase {
     const char* name;
     std::function<CDbcsString(const CDbcsString&)> cut;
     std::string expected;
@@ -140,7 +150,8 @@ struct CutCase
 };
 
 // Three characters: a double-byte one, then "a", then "b".
-const char kThree[] = "\x82\xA0" "ab";
+const char kThree[] = "\x82\xA0"
+                      "ab";
 
 class DbcsStringCut : public ::testing::TestWithParam<CutCase> {};
 
@@ -151,34 +162,37 @@ TEST_P(DbcsStringCut, ClampsToTheText)
     EXPECT_EQ(Bytes(s), kThree);
 }
 
-INSTANTIATE_TEST_SUITE_P(LeftRightMid, DbcsStringCut, ::testing::Values(
-    CutCase{"LeftMinus1", [](const CDbcsString& s) { return s.Left(-1); }, ""},
-    CutCase{"Left0", [](const CDbcsString& s) { return s.Left(0); }, ""},
-    CutCase{"Left1", [](const CDbcsString& s) { return s.Left(1); }, "\x82\xA0"},
-    CutCase{"Left2", [](const CDbcsString& s) { return s.Left(2); }, "\x82\xA0" "a"},
-    CutCase{"Left3", [](const CDbcsString& s) { return s.Left(3); }, kThree},
-    CutCase{"Left99", [](const CDbcsString& s) { return s.Left(99); }, kThree},
-    CutCase{"RightMinus1", [](const CDbcsString& s) { return s.Right(-1); }, ""},
-    CutCase{"Right0", [](const CDbcsString& s) { return s.Right(0); }, ""},
-    CutCase{"Right1", [](const CDbcsString& s) { return s.Right(1); }, "b"},
-    CutCase{"Right2", [](const CDbcsString& s) { return s.Right(2); }, "ab"},
-    CutCase{"Right3", [](const CDbcsString& s) { return s.Right(3); }, kThree},
-    CutCase{"Right99", [](const CDbcsString& s) { return s.Right(99); }, kThree},
-    CutCase{"Mid0_0", [](const CDbcsString& s) { return s.Mid(0, 0); }, ""},
-    CutCase{"Mid0_1", [](const CDbcsString& s) { return s.Mid(0, 1); }, "\x82\xA0"},
-    CutCase{"Mid1_1", [](const CDbcsString& s) { return s.Mid(1, 1); }, "a"},
-    CutCase{"Mid1_Minus1", [](const CDbcsString& s) { return s.Mid(1, -1); }, "ab"},
-    CutCase{"Mid1_99", [](const CDbcsString& s) { return s.Mid(1, 99); }, "ab"},
-    CutCase{"Mid3_1", [](const CDbcsString& s) { return s.Mid(3, 1); }, ""},
-    CutCase{"MidMinus1_2", [](const CDbcsString& s) { return s.Mid(-1, 2); }, ""},
-    CutCase{"Mid0", [](const CDbcsString& s) { return s.Mid(0); }, kThree},
-    CutCase{"Mid1", [](const CDbcsString& s) { return s.Mid(1); }, "ab"},
-    CutCase{"Mid2", [](const CDbcsString& s) { return s.Mid(2); }, "b"},
-    CutCase{"Mid3", [](const CDbcsString& s) { return s.Mid(3); }, ""},
-    CutCase{"Mid4", [](const CDbcsString& s) { return s.Mid(4); }, ""},
-    CutCase{"MidMinus1", [](const CDbcsString& s) { return s.Mid(-1); }, ""},
-    CutCase{"MidIntMin", [](const CDbcsString& s) { return s.Mid(INT_MIN); }, ""},
-    CutCase{"MidIntMax", [](const CDbcsString& s) { return s.Mid(INT_MAX); }, ""}),
+INSTANTIATE_TEST_SUITE_P(
+    LeftRightMid, DbcsStringCut,
+    ::testing::Values(CutCase{"LeftMinus1", [](const CDbcsString& s) { return s.Left(-1); }, ""},
+                      CutCase{"Left0", [](const CDbcsString& s) { return s.Left(0); }, ""},
+                      CutCase{"Left1", [](const CDbcsString& s) { return s.Left(1); }, "\x82\xA0"},
+                      CutCase{"Left2", [](const CDbcsString& s) { return s.Left(2); },
+                              "\x82\xA0"
+                              "a"},
+                      CutCase{"Left3", [](const CDbcsString& s) { return s.Left(3); }, kThree},
+                      CutCase{"Left99", [](const CDbcsString& s) { return s.Left(99); }, kThree},
+                      CutCase{"RightMinus1", [](const CDbcsString& s) { return s.Right(-1); }, ""},
+                      CutCase{"Right0", [](const CDbcsString& s) { return s.Right(0); }, ""},
+                      CutCase{"Right1", [](const CDbcsString& s) { return s.Right(1); }, "b"},
+                      CutCase{"Right2", [](const CDbcsString& s) { return s.Right(2); }, "ab"},
+                      CutCase{"Right3", [](const CDbcsString& s) { return s.Right(3); }, kThree},
+                      CutCase{"Right99", [](const CDbcsString& s) { return s.Right(99); }, kThree},
+                      CutCase{"Mid0_0", [](const CDbcsString& s) { return s.Mid(0, 0); }, ""},
+                      CutCase{"Mid0_1", [](const CDbcsString& s) { return s.Mid(0, 1); }, "\x82\xA0"},
+                      CutCase{"Mid1_1", [](const CDbcsString& s) { return s.Mid(1, 1); }, "a"},
+                      CutCase{"Mid1_Minus1", [](const CDbcsString& s) { return s.Mid(1, -1); }, "ab"},
+                      CutCase{"Mid1_99", [](const CDbcsString& s) { return s.Mid(1, 99); }, "ab"},
+                      CutCase{"Mid3_1", [](const CDbcsString& s) { return s.Mid(3, 1); }, ""},
+                      CutCase{"MidMinus1_2", [](const CDbcsString& s) { return s.Mid(-1, 2); }, ""},
+                      CutCase{"Mid0", [](const CDbcsString& s) { return s.Mid(0); }, kThree},
+                      CutCase{"Mid1", [](const CDbcsString& s) { return s.Mid(1); }, "ab"},
+                      CutCase{"Mid2", [](const CDbcsString& s) { return s.Mid(2); }, "b"},
+                      CutCase{"Mid3", [](const CDbcsString& s) { return s.Mid(3); }, ""},
+                      CutCase{"Mid4", [](const CDbcsString& s) { return s.Mid(4); }, ""},
+                      CutCase{"MidMinus1", [](const CDbcsString& s) { return s.Mid(-1); }, ""},
+                      CutCase{"MidIntMin", [](const CDbcsString& s) { return s.Mid(INT_MIN); }, ""},
+                      CutCase{"MidIntMax", [](const CDbcsString& s) { return s.Mid(INT_MAX); }, ""}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 TEST(DbcsString, CutsKeepLoneLeadByteAtEnd)
@@ -193,8 +207,7 @@ TEST(DbcsString, CutsKeepLoneLeadByteAtEnd)
 
 // --- Changes in place -----------------------------------------------------
 
-struct UpperCase
-{
+struct UpperCase {
     std::string before;
     std::string after;
     int changed;
@@ -212,14 +225,17 @@ TEST_P(DbcsStringUpper, UpperCasesSingleByteLettersOnly)
     EXPECT_EQ(s.GetBuffer(), block);  // changed in place
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DbcsStringUpper, ::testing::Values(
-    UpperCase{"a\x83" "az\xB1", "A\x83" "aZ\xB1", 2},   // trail 'a' of 0x8361 stays
-    UpperCase{"abcxyz", "ABCXYZ", 6},
-    UpperCase{"`{@[", "`{@[", 0},                     // just outside a-z
-    UpperCase{"ABC", "ABC", 0},
-    UpperCase{"", "", 0},
-    UpperCase{"\xE0z\x82", "\xE0z\x82", 0},             // trail 'z', then a lone lead byte
-    UpperCase{"a\x82", "A\x82", 1}));
+INSTANTIATE_TEST_SUITE_P(Texts, DbcsStringUpper,
+                         ::testing::Values(UpperCase{"a\x83"
+                                                     "az\xB1",
+                                                     "A\x83"
+                                                     "aZ\xB1",
+                                                     2},  // trail 'a' of 0x8361 stays
+                                           UpperCase{"abcxyz", "ABCXYZ", 6},
+                                           UpperCase{"`{@[", "`{@[", 0},  // just outside a-z
+                                           UpperCase{"ABC", "ABC", 0}, UpperCase{"", "", 0},
+                                           UpperCase{"\xE0z\x82", "\xE0z\x82", 0},  // trail 'z', then a lone lead byte
+                                           UpperCase{"a\x82", "A\x82", 1}));
 
 TEST(DbcsString, AppendJoinsBytes)
 {
@@ -227,19 +243,28 @@ TEST(DbcsString, AppendJoinsBytes)
     s += CDbcsString("\x82\xA0");
     EXPECT_EQ(Bytes(s), "ab\x82\xA0");
     s += "c";
-    EXPECT_EQ(Bytes(s), "ab\x82\xA0" "c");
+    EXPECT_EQ(Bytes(s), "ab\x82\xA0"
+                        "c");
     s += "";
-    EXPECT_EQ(Bytes(s), "ab\x82\xA0" "c");
+    EXPECT_EQ(Bytes(s), "ab\x82\xA0"
+                        "c");
     EXPECT_EQ(s.GetCharCount(), 4);
 }
 
 TEST(DbcsString, AppendToItselfDoubles)
 {
-    CDbcsString s("\x82\xA0" "a");
+    CDbcsString s("\x82\xA0"
+                  "a");
     s += s;
-    EXPECT_EQ(Bytes(s), "\x82\xA0" "a\x82\xA0" "a");
+    EXPECT_EQ(Bytes(s), "\x82\xA0"
+                        "a\x82\xA0"
+                        "a");
     s += s.GetBuffer() + 2;  // raw text inside its own block
-    EXPECT_EQ(Bytes(s), "\x82\xA0" "a\x82\xA0" "a" "a\x82\xA0" "a");
+    EXPECT_EQ(Bytes(s), "\x82\xA0"
+                        "a\x82\xA0"
+                        "a"
+                        "a\x82\xA0"
+                        "a");
     CDbcsString empty;
     empty += empty;
     EXPECT_EQ(Bytes(empty), "");
@@ -268,19 +293,25 @@ TEST(DbcsString, ConcatenationLeavesOperandsAlone)
 
 TEST(DbcsString, SelfAssignmentKeepsText)
 {
-    CDbcsString s("\x82\xA0" "abc");
+    CDbcsString s("\x82\xA0"
+                  "abc");
     CDbcsString& same = s;
     s = same;
-    EXPECT_EQ(Bytes(s), "\x82\xA0" "abc");
+    EXPECT_EQ(Bytes(s), "\x82\xA0"
+                        "abc");
     s.Assign(s.GetBuffer());
-    EXPECT_EQ(Bytes(s), "\x82\xA0" "abc");
+    EXPECT_EQ(Bytes(s), "\x82\xA0"
+                        "abc");
 }
 
 TEST(DbcsString, AssignFromOwnBytesAtOffset)
 {
     for (int offset = 0; offset <= 5; offset++) {
-        CDbcsString s("\x82\xA0" "abc");
-        std::string expected = std::string("\x82\xA0" "abc").substr(offset);
+        CDbcsString s("\x82\xA0"
+                      "abc");
+        std::string expected = std::string("\x82\xA0"
+                                           "abc")
+                                   .substr(offset);
         s.Assign(s.GetBuffer() + offset);
         EXPECT_EQ(Bytes(s), expected) << "offset " << offset;
         EXPECT_EQ(s.GetLength(), static_cast<int>(expected.size()));
@@ -316,12 +347,14 @@ TEST(DbcsString, DefaultIsEmpty)
 
 // --- Equality --------------------------------------------------------------
 
-struct EqualCase
-{
+struct EqualCase {
     std::string left;
     std::string right;
     bool equal;
-    friend void PrintTo(const EqualCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.left) << " vs " << ::testing::PrintToString(c.right); }
+    friend void PrintTo(const EqualCase& c, std::ostream* os)
+    {
+        *os << ::testing::PrintToString(c.left) << " vs " << ::testing::PrintToString(c.right);
+    }
 };
 
 class DbcsStringEqual : public ::testing::TestWithParam<EqualCase> {};
@@ -335,16 +368,13 @@ TEST_P(DbcsStringEqual, ComparesBytesExactly)
     EXPECT_EQ(left == right.get(), c.equal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DbcsStringEqual, ::testing::Values(
-    EqualCase{"", "", true},
-    EqualCase{"abc", "abc", true},
-    EqualCase{"abc", "abC", false},
-    EqualCase{"ab", "abc", false},
-    EqualCase{"abc", "ab", false},
-    EqualCase{"", "a", false},
-    EqualCase{"\x82\xA0", "\x82\xA0", true},
-    EqualCase{"\x82\xA0", "\x82\xA1", false},
-    EqualCase{"a\x82", "a\x82", true}));
+INSTANTIATE_TEST_SUITE_P(Texts, DbcsStringEqual,
+                         ::testing::Values(EqualCase{"", "", true}, EqualCase{"abc", "abc", true},
+                                           EqualCase{"abc", "abC", false}, EqualCase{"ab", "abc", false},
+                                           EqualCase{"abc", "ab", false}, EqualCase{"", "a", false},
+                                           EqualCase{"\x82\xA0", "\x82\xA0", true},
+                                           EqualCase{"\x82\xA0", "\x82\xA1", false},
+                                           EqualCase{"a\x82", "a\x82", true}));
 
 }  // namespace
 

@@ -9,8 +9,7 @@
 
 #include "text/DbcsString.h"
 
-class ExactText
-{
+class ExactText {
 public:
     explicit ExactText(std::string_view bytes) : block_(new char[bytes.size() + 1])
     {

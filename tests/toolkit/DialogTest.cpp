@@ -10,7 +10,10 @@ namespace {
 
 using DialogTest = ToolkitTest;
 
-HWND Dialog() { return HT::ActiveDialog(); }
+HWND Dialog()
+{
+    return HT::ActiveDialog();
+}
 
 struct EndCase {
     const char* name;
@@ -266,8 +269,8 @@ TEST_F(DialogTest, PaintDrawsTheIconOnlyWhileMinimised)
     };
     const Case cases[] = {
         {true, 32, 32, 0, 0},
-        {true, 30, 100, 0, 34},   // (30 - 32 + 1) / 2 truncates to 0
-        {true, 29, 29, -1, -1},   // (29 - 32 + 1) / 2 is -1
+        {true, 30, 100, 0, 34},  // (30 - 32 + 1) / 2 truncates to 0
+        {true, 29, 29, -1, -1},  // (29 - 32 + 1) / 2 is -1
         {false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -35,21 +35,20 @@ TEST_F(ProcessFaceTest, DumpShowsTheActiveDialog)
         self.GetDlgItem(IDC_README)->EnableWindow(FALSE);
     };
     EXPECT_EQ(Run(dlg, "dump\nkey tab\ndump\nclick 2\n"), IDCANCEL);
-    EXPECT_EQ(out_.str(),
-              "dialog \"ZEV update\"\n"
-              "1 Button enabled focus \"アップデート実行\"\n"
-              "2 Button enabled - \"終了\"\n"
-              "1001 Edit enabled - \"一行目\\r\\n\\\"二\\\"\\t\\\\\"\n"
-              "1002 Static enabled - \"\"\n"
-              "1003 Button disabled - \"README\"\n"
-              "end\n"
-              "dialog \"ZEV update\"\n"
-              "1 Button enabled - \"アップデート実行\"\n"
-              "2 Button enabled focus \"終了\"\n"
-              "1001 Edit enabled - \"一行目\\r\\n\\\"二\\\"\\t\\\\\"\n"
-              "1002 Static enabled - \"\"\n"
-              "1003 Button disabled - \"README\"\n"
-              "end\n");
+    EXPECT_EQ(out_.str(), "dialog \"ZEV update\"\n"
+                          "1 Button enabled focus \"アップデート実行\"\n"
+                          "2 Button enabled - \"終了\"\n"
+                          "1001 Edit enabled - \"一行目\\r\\n\\\"二\\\"\\t\\\\\"\n"
+                          "1002 Static enabled - \"\"\n"
+                          "1003 Button disabled - \"README\"\n"
+                          "end\n"
+                          "dialog \"ZEV update\"\n"
+                          "1 Button enabled - \"アップデート実行\"\n"
+                          "2 Button enabled focus \"終了\"\n"
+                          "1001 Edit enabled - \"一行目\\r\\n\\\"二\\\"\\t\\\\\"\n"
+                          "1002 Static enabled - \"\"\n"
+                          "1003 Button disabled - \"README\"\n"
+                          "end\n");
     EXPECT_EQ(err_.str(), "");
 }
 
@@ -68,11 +67,10 @@ TEST_F(ProcessFaceTest, BadCommandsAreReportedAndSkipped)
     dlg.m_onInit = [](CProbeDlg& self) { self.GetDlgItem(IDOK)->EnableWindow(FALSE); };
     EXPECT_EQ(Run(dlg, "click 1\nclick x\nkey nope\nfrobnicate\nclick 2\n"), IDCANCEL);
     EXPECT_EQ(dlg.m_calls, (std::vector<std::string>{"init", "cancel"}));
-    EXPECT_EQ(err_.str(),
-              "zevupdate: control 1 takes no click\n"
-              "zevupdate: click needs a control id\n"
-              "zevupdate: unknown key: nope\n"
-              "zevupdate: unknown command: frobnicate\n");
+    EXPECT_EQ(err_.str(), "zevupdate: control 1 takes no click\n"
+                          "zevupdate: click needs a control id\n"
+                          "zevupdate: unknown key: nope\n"
+                          "zevupdate: unknown command: frobnicate\n");
 }
 
 TEST_F(ProcessFaceTest, EndOfInputClosesEvenWhenEscGoesNowhere)

@@ -144,8 +144,8 @@ TEST_F(WindowModelTest, ControlsComeFromTheTemplate)
         int left, top, width, height;  // pixels: dialog units times 1.5, rounded
     };
     const Expected expected[] = {
-        {IDOK, "Button", 41, 342, 89, 21},          {IDCANCEL, "Button", 212, 342, 89, 21},
-        {IDC_LOG, "Edit", 11, 11, 318, 296},        {IDC_STATUS, "Static", 11, 314, 318, 14},
+        {IDOK, "Button", 41, 342, 89, 21},        {IDCANCEL, "Button", 212, 342, 89, 21},
+        {IDC_LOG, "Edit", 11, 11, 318, 296},      {IDC_STATUS, "Static", 11, 314, 318, 14},
         {IDC_README, "Button", 132, 342, 75, 21},
     };
     RECT dialogRect;
@@ -196,11 +196,11 @@ TEST_F(WindowModelTest, EditReplacesTheSelectionWithinItsLimit)
         DWORD caret;
     };
     const Case cases[] = {
-        {"ab\r\ncd", 1, 3, "XY", "aXY\ncd", 3},             // a range, here across a line end
-        {"abc", 3, 1, "-", "a-", 2},                        // start after end
-        {"abc", 0, -1, "new", "new", 3},                    // 0 to -1: everything
-        {"abc", 1000, 1000, "def", "abcdef", 6},            // past the end: the end
-        {"abc", 2, 2, "", "abc", 2},                        // nothing to insert
+        {"ab\r\ncd", 1, 3, "XY", "aXY\ncd", 3},               // a range, here across a line end
+        {"abc", 3, 1, "-", "a-", 2},                          // start after end
+        {"abc", 0, -1, "new", "new", 3},                      // 0 to -1: everything
+        {"abc", 1000, 1000, "def", "abcdef", 6},              // past the end: the end
+        {"abc", 2, 2, "", "abc", 2},                          // nothing to insert
         {"abc", static_cast<WPARAM>(-1), 0, "Z", "Zabc", 1},  // -1 keeps the caret (at 0 after new text)
     };
     for (const Case& c : cases) {

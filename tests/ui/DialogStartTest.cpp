@@ -15,12 +15,11 @@ class DialogStart : public zevtest::DialogTest {};
 
 TEST_F(DialogStart, WorkedExample)
 {
-    WriteScript(
-        "; update script for the sample tools\r\n"
-        "REG Software\\Sample\\PhotoTool \"Photo Tool\" \"Image viewer,Version 2.0 to 2.1\"\r\n"
-        "CP files\\phototool.exe \"\"\r\n"
-        "REG Software\\Sample\\TextPad TextPad Editor,Version_1.5\r\n"
-        "CP files\\textpad.exe \"\"\r\n");
+    WriteScript("; update script for the sample tools\r\n"
+                "REG Software\\Sample\\PhotoTool \"Photo Tool\" \"Image viewer,Version 2.0 to 2.1\"\r\n"
+                "CP files\\phototool.exe \"\"\r\n"
+                "REG Software\\Sample\\TextPad TextPad Editor,Version_1.5\r\n"
+                "CP files\\textpad.exe \"\"\r\n");
     SetInstallPath("Software\\Sample\\PhotoTool", "C:\\Apps\\PhotoTool\\phototool.exe");
 
     CUpdaterDlg dlg;
@@ -29,18 +28,18 @@ TEST_F(DialogStart, WorkedExample)
     bool runEnabled = false, exitEnabled = false;
     HICON big = NULL, small = NULL;
     INT_PTR result = Run(dlg, {[&] {
-                                   char buffer[64] = {0};
-                                   GetWindowTextA(Dialog(), buffer, sizeof buffer);
-                                   caption = buffer;
-                                   log = Text(IDC_LOG);
-                                   status = Text(IDC_STATUS);
-                                   focus = Focus();
-                                   runEnabled = Enabled(IDOK);
-                                   exitEnabled = Enabled(IDCANCEL);
-                                   big = ht::WindowIcon(Dialog(), ICON_BIG);
-                                   small = ht::WindowIcon(Dialog(), ICON_SMALL);
-                                   Click(IDCANCEL);
-                               }});
+                             char buffer[64] = {0};
+                             GetWindowTextA(Dialog(), buffer, sizeof buffer);
+                             caption = buffer;
+                             log = Text(IDC_LOG);
+                             status = Text(IDC_STATUS);
+                             focus = Focus();
+                             runEnabled = Enabled(IDOK);
+                             exitEnabled = Enabled(IDCANCEL);
+                             big = ht::WindowIcon(Dialog(), ICON_BIG);
+                             small = ht::WindowIcon(Dialog(), ICON_SMALL);
+                             Click(IDCANCEL);
+                         }});
 
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(caption, "ZEV update");
@@ -75,12 +74,12 @@ TEST_P(NothingInstalled, RunButtonDisabledAndFocusOnExit)
     int focus = 0;
     bool runEnabled = true, clicked = true;
     Run(dlg, {[&] {
-        status = Text(IDC_STATUS);
-        focus = Focus();
-        runEnabled = Enabled(IDOK);
-        clicked = ht::Click(Dialog(), IDOK);
-        Click(IDCANCEL);
-    }});
+            status = Text(IDC_STATUS);
+            focus = Focus();
+            runEnabled = Enabled(IDOK);
+            clicked = ht::Click(Dialog(), IDOK);
+            Click(IDCANCEL);
+        }});
     EXPECT_EQ(status, Sjis("アップデート対象ソフトがインストールされていません。"));
     EXPECT_EQ(focus, IDCANCEL);
     EXPECT_FALSE(runEnabled);
@@ -133,17 +132,17 @@ TEST_F(DialogStart, MinimisedDialogDrawsItsIconCentred)
     CUpdaterDlg dlg;
     std::vector<ht::DrawnIcon> drawn;
     Run(dlg, {[&] {
-        ShowWindow(Dialog(), 6 /* SW_MINIMIZE */);
-        for (int width : {30, 29, 40}) {
-            ht::SetIconicClientSize(Dialog(), width, width);
+            ShowWindow(Dialog(), 6 /* SW_MINIMIZE */);
+            for (int width : {30, 29, 40}) {
+                ht::SetIconicClientSize(Dialog(), width, width);
+                SendMessageA(Dialog(), WM_PAINT, 0, 0);
+                drawn.push_back(ht::LastDrawIcon());
+            }
+            ShowWindow(Dialog(), 9 /* SW_RESTORE */);
             SendMessageA(Dialog(), WM_PAINT, 0, 0);
             drawn.push_back(ht::LastDrawIcon());
-        }
-        ShowWindow(Dialog(), 9 /* SW_RESTORE */);
-        SendMessageA(Dialog(), WM_PAINT, 0, 0);
-        drawn.push_back(ht::LastDrawIcon());
-        Click(IDCANCEL);
-    }});
+            Click(IDCANCEL);
+        }});
     ASSERT_EQ(drawn.size(), 4u);
     // (30 - 32 + 1) / 2 truncates toward zero.
     EXPECT_EQ(drawn[0].x, 0);
@@ -161,10 +160,10 @@ TEST_F(DialogStart, DragIconIsTheApplicationIcon)
     LRESULT dragIcon = 0;
     HICON big = NULL;
     Run(dlg, {[&] {
-        dragIcon = SendMessageA(Dialog(), WM_QUERYDRAGICON, 0, 0);
-        big = ht::WindowIcon(Dialog(), ICON_BIG);
-        Click(IDCANCEL);
-    }});
+            dragIcon = SendMessageA(Dialog(), WM_QUERYDRAGICON, 0, 0);
+            big = ht::WindowIcon(Dialog(), ICON_BIG);
+            Click(IDCANCEL);
+        }});
     EXPECT_EQ(reinterpret_cast<HICON>(dragIcon), big);
 }
 

@@ -28,7 +28,8 @@ protected:
         bool enabled = false;
         Run(dlg, {[&] {
                       enabled = Enabled(IDC_README);
-                      if (enabled) Click(IDC_README);
+                      if (enabled)
+                          Click(IDC_README);
                   },
                   [] { Click(IDCANCEL); }});
         return enabled;
@@ -48,7 +49,8 @@ class ReadmeClicks : public ReadmeButton, public ::testing::WithParamInterface<C
 TEST_P(ReadmeClicks, OpensTheFirstDocumentTheShellAccepts)
 {
     const ClickCase& c = GetParam();
-    for (const char* name : c.present) Readme(name);
+    for (const char* name : c.present)
+        Readme(name);
     InstallOpener(c.refuse);
     EXPECT_EQ(StartAndClick(), c.enabled);
     EXPECT_EQ(OpenedFiles(), c.opened);
@@ -56,18 +58,22 @@ TEST_P(ReadmeClicks, OpensTheFirstDocumentTheShellAccepts)
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, ReadmeClicks,
-    ::testing::Values(ClickCase{"none", {}, "", false, {}},
-                      ClickCase{"only txt", {"readme.txt"}, "", true, {"readme.txt"}},
-                      ClickCase{"html before txt", {"readme.html", "readme.txt"}, "", true, {"readme.html"}},
-                      ClickCase{"htm before txt", {"readme.htm", "readme.txt"}, "", true, {"readme.htm"}},
-                      ClickCase{"html refused, txt opened", {"readme.html", "readme.txt"}, "*.html", true,
-                                {"readme.html", "readme.txt"}},
-                      ClickCase{"order html htm txt", {"readme.html", "readme.htm", "readme.txt"}, "*.htm|*.html",
-                                true, {"readme.html", "readme.htm", "readme.txt"}},
-                      ClickCase{"all refused", {"readme.txt"}, "*", true, {"readme.txt"}}),
+    ::testing::Values(
+        ClickCase{"none", {}, "", false, {}}, ClickCase{"only txt", {"readme.txt"}, "", true, {"readme.txt"}},
+        ClickCase{"html before txt", {"readme.html", "readme.txt"}, "", true, {"readme.html"}},
+        ClickCase{"htm before txt", {"readme.htm", "readme.txt"}, "", true, {"readme.htm"}},
+        ClickCase{
+            "html refused, txt opened", {"readme.html", "readme.txt"}, "*.html", true, {"readme.html", "readme.txt"}},
+        ClickCase{"order html htm txt",
+                  {"readme.html", "readme.htm", "readme.txt"},
+                  "*.htm|*.html",
+                  true,
+                  {"readme.html", "readme.htm", "readme.txt"}},
+        ClickCase{"all refused", {"readme.txt"}, "*", true, {"readme.txt"}}),
     [](const ::testing::TestParamInfo<ClickCase>& info) {
         std::string name;
-        for (const char* p = info.param.title; *p; ++p) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = info.param.title; *p; ++p)
+            name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
 

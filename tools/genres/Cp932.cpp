@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-std::u16string Cp932ToUtf16(const char* cp932) {
+std::u16string Cp932ToUtf16(const char* cp932)
+{
     iconv_t cd = iconv_open("UTF-16LE", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         std::perror("genres: iconv_open CP932");
@@ -26,7 +27,7 @@ std::u16string Cp932ToUtf16(const char* cp932) {
     iconv_close(cd);
     std::u16string result;
     for (const char* p = out.data(); p < outp; p += 2)
-        result.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                               (static_cast<unsigned char>(p[1]) << 8)));
+        result.push_back(
+            static_cast<char16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)));
     return result;
 }

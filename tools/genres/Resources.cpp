@@ -13,11 +13,12 @@
 namespace {
 
 // The predefined window classes of dialog items, by their atoms.
-void WriteClass(ByteWriter& w, const char* className) {
+void WriteClass(ByteWriter& w, const char* className)
+{
     static const struct {
         const char* name;
         uint16_t atom;
-    } kAtoms[] = {{"button", 0x0080}, {"edit", 0x0081}, {"static", 0x0082},
+    } kAtoms[] = {{"button", 0x0080},  {"edit", 0x0081},      {"static", 0x0082},
                   {"listbox", 0x0083}, {"scrollbar", 0x0084}, {"combobox", 0x0085}};
     for (const auto& a : kAtoms) {
         if (strcasecmp(a.name, className) == 0) {
@@ -30,23 +31,32 @@ void WriteClass(ByteWriter& w, const char* className) {
 }
 
 // The standard 16-colour palette, as red, green, blue.
-const uint8_t kPalette[16][3] = {
-    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+const uint8_t kPalette[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                 {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                 {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                 {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
-int PaletteIndexOf(uint8_t r, uint8_t g, uint8_t b) {
+int PaletteIndexOf(uint8_t r, uint8_t g, uint8_t b)
+{
     for (int i = 0; i < 16; ++i)
-        if (kPalette[i][0] == r && kPalette[i][1] == g && kPalette[i][2] == b) return i;
+        if (kPalette[i][0] == r && kPalette[i][1] == g && kPalette[i][2] == b)
+            return i;
     std::fprintf(stderr, "genres: icon colour is not in the 16-colour palette\n");
     std::exit(1);
 }
 
-int ColourRowBytes(int size) { return (size * 4 + 31) / 32 * 4; }
-int MaskRowBytes(int size) { return (size + 31) / 32 * 4; }
+int ColourRowBytes(int size)
+{
+    return (size * 4 + 31) / 32 * 4;
+}
+int MaskRowBytes(int size)
+{
+    return (size + 31) / 32 * 4;
+}
 
 // Header of a version block; returns its start, for PatchLength.
-size_t BeginVersionBlock(ByteWriter& w, const char16_t* key, uint16_t valueLength, uint16_t type) {
+size_t BeginVersionBlock(ByteWriter& w, const char16_t* key, uint16_t valueLength, uint16_t type)
+{
     w.AlignTo4();
     size_t start = w.Size();
     w.U16(0);
@@ -57,16 +67,21 @@ size_t BeginVersionBlock(ByteWriter& w, const char16_t* key, uint16_t valueLengt
     return start;
 }
 
-void EndVersionBlock(ByteWriter& w, size_t start) { w.PatchU16(start, static_cast<uint16_t>(w.Size() - start)); }
+void EndVersionBlock(ByteWriter& w, size_t start)
+{
+    w.PatchU16(start, static_cast<uint16_t>(w.Size() - start));
+}
 
-void WriteVersionString(ByteWriter& w, const char16_t* key, const std::u16string& value) {
+void WriteVersionString(ByteWriter& w, const char16_t* key, const std::u16string& value)
+{
     size_t start = BeginVersionBlock(w, key, static_cast<uint16_t>(value.size() + 1), 1);
     w.Text(value);
     EndVersionBlock(w, start);
 }
 
 void WriteResource(ByteWriter& out, uint16_t type, uint16_t name, uint16_t memoryFlags, uint16_t language,
-                   const std::vector<uint8_t>& data) {
+                   const std::vector<uint8_t>& data)
+{
     out.AlignTo4();
     out.U32(static_cast<uint32_t>(data.size()));
     out.U32(32);  // header size: ordinal type and name
@@ -88,7 +103,8 @@ constexpr uint16_t kMoveableDiscardable = 0x1010;
 
 }  // namespace
 
-std::vector<uint8_t> DialogResource(const DialogTemplate& d) {
+std::vector<uint8_t> DialogResource(const DialogTemplate& d)
+{
     ByteWriter w;
     bool hasFont = (d.style & DS_SETFONT) != 0;
     if (d.extended) {
@@ -144,7 +160,8 @@ std::vector<uint8_t> DialogResource(const DialogTemplate& d) {
     return w.Bytes();
 }
 
-std::vector<uint8_t> IconImageResource(const IconImage& image) {
+std::vector<uint8_t> IconImageResource(const IconImage& image)
+{
     int n = image.size;
     int colourRow = ColourRowBytes(n);
     int maskRow = MaskRowBytes(n);
@@ -171,19 +188,22 @@ std::vector<uint8_t> IconImageResource(const IconImage& image) {
     for (int y = n - 1; y >= 0; --y) {
         std::vector<uint8_t> row(static_cast<size_t>(colourRow), 0);
         for (int x = 0; x < n; ++x)
-            if (IsIconPixelSet(image, x, y)) row[static_cast<size_t>(x / 2)] |= (x % 2 == 0) ? set << 4 : set;
+            if (IsIconPixelSet(image, x, y))
+                row[static_cast<size_t>(x / 2)] |= (x % 2 == 0) ? set << 4 : set;
         w.Append(row);
     }
     for (int y = n - 1; y >= 0; --y) {
         std::vector<uint8_t> row(static_cast<size_t>(maskRow), 0);
         for (int x = 0; x < n; ++x)
-            if (!IsIconPixelSet(image, x, y)) row[static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
+            if (!IsIconPixelSet(image, x, y))
+                row[static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
         w.Append(row);
     }
     return w.Bytes();
 }
 
-std::vector<uint8_t> GroupIconResource(const IconImage* images, int count, uint16_t firstId) {
+std::vector<uint8_t> GroupIconResource(const IconImage* images, int count, uint16_t firstId)
+{
     ByteWriter w;
     w.U16(0);  // reserved
     w.U16(1);  // icon
@@ -201,7 +221,8 @@ std::vector<uint8_t> GroupIconResource(const IconImage* images, int count, uint1
     return w.Bytes();
 }
 
-std::vector<uint8_t> IconFile(const IconImage* images, int count) {
+std::vector<uint8_t> IconFile(const IconImage* images, int count)
+{
     ByteWriter w;
     w.U16(0);
     w.U16(1);
@@ -219,11 +240,13 @@ std::vector<uint8_t> IconFile(const IconImage* images, int count) {
         w.U32(offset);
         offset += size;
     }
-    for (int i = 0; i < count; ++i) w.Append(IconImageResource(images[i]));
+    for (int i = 0; i < count; ++i)
+        w.Append(IconImageResource(images[i]));
     return w.Bytes();
 }
 
-std::vector<uint8_t> VersionResource() {
+std::vector<uint8_t> VersionResource()
+{
     const uint32_t kVersionMS = 0x00010000;  // 1.0
     const uint32_t kVersionLS = 0x00000001;  // .0.1
     const std::u16string kName = u"zevupdate";
@@ -251,12 +274,21 @@ std::vector<uint8_t> VersionResource() {
         const char16_t* key;
         std::u16string value;
     } kStrings[] = {
-        {u"Comments", u""},           {u"CompanyName", u""},         {u"FileDescription", kName},
-        {u"FileVersion", kVersionText}, {u"InternalName", kName},     {u"LegalCopyright", u""},
-        {u"LegalTrademarks", u""},    {u"OriginalFilename", u"zevupdate.exe"}, {u"PrivateBuild", u""},
-        {u"ProductName", kName},      {u"ProductVersion", kVersionText}, {u"SpecialBuild", u""},
+        {u"Comments", u""},
+        {u"CompanyName", u""},
+        {u"FileDescription", kName},
+        {u"FileVersion", kVersionText},
+        {u"InternalName", kName},
+        {u"LegalCopyright", u""},
+        {u"LegalTrademarks", u""},
+        {u"OriginalFilename", u"zevupdate.exe"},
+        {u"PrivateBuild", u""},
+        {u"ProductName", kName},
+        {u"ProductVersion", kVersionText},
+        {u"SpecialBuild", u""},
     };
-    for (const auto& s : kStrings) WriteVersionString(w, s.key, s.value);
+    for (const auto& s : kStrings)
+        WriteVersionString(w, s.key, s.value);
     EndVersionBlock(w, table);
     EndVersionBlock(w, stringInfo);
 
@@ -270,7 +302,8 @@ std::vector<uint8_t> VersionResource() {
     return w.Bytes();
 }
 
-std::vector<uint8_t> ResourceFile(const std::string& manifest) {
+std::vector<uint8_t> ResourceFile(const std::string& manifest)
+{
     ByteWriter out;
     // The empty entry that marks a 32-bit resource file.
     out.U32(0);

@@ -12,7 +12,8 @@
 
 namespace {
 
-bool WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
+bool WriteBytes(const char* path, const std::vector<uint8_t>& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -21,7 +22,8 @@ bool WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: genres MANIFEST OUT.res [OUT.ico]\n");
         return 2;

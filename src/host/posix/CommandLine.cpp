@@ -25,4 +25,5 @@ bool HostIsPlainFile(const std::string& windowsPath)
            S_ISREG(st.st_mode);
 }
 
-void HostUseUtf8Console() {}
+void HostUseUtf8Console()
+{}

@@ -29,24 +29,23 @@ std::string ProgramDir()
 
 void PrintUsage()
 {
-    std::printf(
-        "Usage: zevupdate [--help | --version]\n"
-        "\n"
-        "Shows the \"ZEV update\" dialog in this terminal for the UPDATE script beside\n"
-        "the program (%s/UPDATE, Shift-JIS text) and runs the update when asked.\n"
-        "When the dialog closes, its log is written to standard output (UTF-8);\n"
-        "the dialog itself then uses /dev/tty, so `zevupdate | tee update.log` works.\n"
-        "\n"
-        "Environment:\n"
-        "  ZEVUPDATE_PREFIX  the folder laid out as a Wine prefix (default ~/.zevupdate):\n"
-        "                    C:\\ is <prefix>/drive_c, HKEY_CURRENT_USER <prefix>/user.reg\n"
-        "  ZEVUPDATE_OPEN    the program that opens the readme (default xdg-open; when\n"
-        "                    none opens it, it is shown with $PAGER or less)\n"
-        "  ZEVUPDATE_FACE    \"headless\": commands on standard input instead of a terminal\n"
-        "\n"
-        "Exit status: 0 after a normal end, 1 when the last update run failed,\n"
-        "2 when there is no terminal to draw on.\n",
-        ProgramDir().c_str());
+    std::printf("Usage: zevupdate [--help | --version]\n"
+                "\n"
+                "Shows the \"ZEV update\" dialog in this terminal for the UPDATE script beside\n"
+                "the program (%s/UPDATE, Shift-JIS text) and runs the update when asked.\n"
+                "When the dialog closes, its log is written to standard output (UTF-8);\n"
+                "the dialog itself then uses /dev/tty, so `zevupdate | tee update.log` works.\n"
+                "\n"
+                "Environment:\n"
+                "  ZEVUPDATE_PREFIX  the folder laid out as a Wine prefix (default ~/.zevupdate):\n"
+                "                    C:\\ is <prefix>/drive_c, HKEY_CURRENT_USER <prefix>/user.reg\n"
+                "  ZEVUPDATE_OPEN    the program that opens the readme (default xdg-open; when\n"
+                "                    none opens it, it is shown with $PAGER or less)\n"
+                "  ZEVUPDATE_FACE    \"headless\": commands on standard input instead of a terminal\n"
+                "\n"
+                "Exit status: 0 after a normal end, 1 when the last update run failed,\n"
+                "2 when there is no terminal to draw on.\n",
+                ProgramDir().c_str());
 }
 
 // The script the program will look for, as the program finds it; empty

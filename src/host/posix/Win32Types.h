@@ -44,8 +44,10 @@ typedef BYTE* LPBYTE;
 typedef BOOL* LPBOOL;
 
 typedef void* HANDLE;
-#define ZEV_DECLARE_HANDLE(name) \
-    struct name##__ { int unused; }; \
+#define ZEV_DECLARE_HANDLE(name)                                                                                       \
+    struct name##__ {                                                                                                  \
+        int unused;                                                                                                    \
+    };                                                                                                                 \
     typedef struct name##__* name
 ZEV_DECLARE_HANDLE(HWND);
 ZEV_DECLARE_HANDLE(HKEY);
@@ -65,7 +67,7 @@ typedef DWORD REGSAM;
 #define TRUE 1
 #define FALSE 0
 #ifndef NULL
-#  define NULL nullptr
+#define NULL nullptr
 #endif
 #define MAX_PATH 260
 
@@ -96,8 +98,8 @@ typedef DWORD REGSAM;
 #define CLASS_E_NOAGGREGATION static_cast<HRESULT>(0x80040110L)
 #define REGDB_E_CLASSNOTREG static_cast<HRESULT>(0x80040154L)
 #define CO_E_NOTINITIALIZED static_cast<HRESULT>(0x800401F0L)
-#define HRESULT_FROM_WIN32(x) \
-    (static_cast<HRESULT>(x) <= 0 ? static_cast<HRESULT>(x) \
+#define HRESULT_FROM_WIN32(x)                                                                                          \
+    (static_cast<HRESULT>(x) <= 0 ? static_cast<HRESULT>(x)                                                            \
                                   : static_cast<HRESULT>((static_cast<DWORD>(x) & 0x0000FFFF) | 0x80070000u))
 
 // ---------------------------------------------------------------- errors
@@ -426,13 +428,19 @@ typedef const GUID& REFGUID;
 typedef const IID& REFIID;
 typedef const CLSID& REFCLSID;
 
-inline bool operator==(const GUID& a, const GUID& b) {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
+        return false;
     for (int i = 0; i < 8; ++i)
-        if (a.Data4[i] != b.Data4[i]) return false;
+        if (a.Data4[i] != b.Data4[i])
+            return false;
     return true;
 }
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+inline bool operator!=(const GUID& a, const GUID& b)
+{
+    return !(a == b);
+}
 
 #define CLSCTX_INPROC_SERVER 0x1
 
@@ -446,6 +454,7 @@ struct IUnknown {
     virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) = 0;
     virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
     virtual ULONG STDMETHODCALLTYPE Release() = 0;
+
 protected:
     ~IUnknown() = default;
 };
@@ -458,6 +467,7 @@ struct IMalloc : public IUnknown {
     virtual SIZE_T STDMETHODCALLTYPE GetSize(void* pv) = 0;
     virtual int STDMETHODCALLTYPE DidAlloc(void* pv) = 0;
     virtual void STDMETHODCALLTYPE HeapMinimize() = 0;
+
 protected:
     ~IMalloc() = default;
 };
@@ -484,6 +494,7 @@ struct IShellLinkA : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetArguments(LPSTR pszArgs, int cch) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetArguments(LPCSTR pszArgs) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetPath(LPCSTR pszFile) = 0;
+
 protected:
     ~IShellLinkA() = default;
 };
@@ -495,6 +506,7 @@ struct IPersistFile : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Save(LPCOLESTR pszFileName, BOOL fRemember) = 0;
     virtual HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR pszFileName) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR* ppszFileName) = 0;
+
 protected:
     ~IPersistFile() = default;
 };

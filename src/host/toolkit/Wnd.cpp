@@ -188,7 +188,7 @@ BOOL CWnd::PreTranslateMessage(MSG*)
 BOOL CWnd::PreTranslateInput(MSG* pMsg)
 {
     bool keyboard = pMsg->message >= WM_KEYDOWN && pMsg->message <= 0x0109;  // WM_KEYFIRST..WM_KEYLAST
-    bool mouse = pMsg->message >= 0x0200 && pMsg->message <= 0x020E;        // WM_MOUSEFIRST..WM_MOUSELAST
+    bool mouse = pMsg->message >= 0x0200 && pMsg->message <= 0x020E;         // WM_MOUSEFIRST..WM_MOUSELAST
     if (!keyboard && !mouse)
         return FALSE;
     return ::IsDialogMessageA(m_hWnd, pMsg);
@@ -235,4 +235,3 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     LRESULT result = 0;
     return DispatchToMap(WM_COMMAND, nCode, nID, wParam, lParam, &result);
 }
-

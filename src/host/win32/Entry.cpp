@@ -11,13 +11,16 @@ typedef BOOL(WINAPI* SetDefaultDllDirectoriesProc)(DWORD);
 typedef BOOL(WINAPI* SetDllDirectoryAProc)(LPCSTR);
 
 template <typename Proc>
-Proc FindKernel32Proc(const char* name) {
+Proc FindKernel32Proc(const char* name)
+{
     HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
-    if (kernel32 == NULL) return NULL;
+    if (kernel32 == NULL)
+        return NULL;
     return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(kernel32, name)));
 }
 
-void RestrictDllSearchToSystem32() {
+void RestrictDllSearchToSystem32()
+{
     if (SetDefaultDllDirectoriesProc setDefault =
             FindKernel32Proc<SetDefaultDllDirectoriesProc>("SetDefaultDllDirectories")) {
         setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -30,7 +33,8 @@ void RestrictDllSearchToSystem32() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
+{
     RestrictDllSearchToSystem32();
     return AfxWinMain(hInstance, hPrevInstance, lpCmdLine, nCmdShow);
 }

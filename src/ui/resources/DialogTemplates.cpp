@@ -22,14 +22,14 @@ const ControlTemplate kUpdaterControls[] = {
 
 const ControlTemplate kErrorControls[] = {
     {IDOK, "button", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 67, 28, 50, 14},
-    {IDC_STATIC, "static", "設定ファイルが見つかりません。", WS_CHILD | WS_VISIBLE | WS_GROUP | SS_CENTER, 0, 7, 7,
-     173, 15},
+    {IDC_STATIC, "static", "設定ファイルが見つかりません。", WS_CHILD | WS_VISIBLE | WS_GROUP | SS_CENTER, 0, 7, 7, 173,
+     15},
 };
 
 const DialogTemplate kTemplates[] = {
     {IDD_UPDATER_DIALOG, true, "ZEV update",
-     static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT),
-     WS_EX_APPWINDOW, 0, 0, 226, 249, 9, kFontFace, FW_DONTCARE, 0, DEFAULT_CHARSET, kUpdaterControls,
+     static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT), WS_EX_APPWINDOW,
+     0, 0, 226, 249, 9, kFontFace, FW_DONTCARE, 0, DEFAULT_CHARSET, kUpdaterControls,
      static_cast<int>(sizeof kUpdaterControls / sizeof kUpdaterControls[0])},
     {IDD_ERROR, false, "error", static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT), 0,
      0, 0, 187, 49, 9, kFontFace, FW_DONTCARE, 0, DEFAULT_CHARSET, kErrorControls,
@@ -38,13 +38,16 @@ const DialogTemplate kTemplates[] = {
 
 }  // namespace
 
-const DialogTemplate* ProgramDialogTemplates(int* count) {
+const DialogTemplate* ProgramDialogTemplates(int* count)
+{
     *count = static_cast<int>(sizeof kTemplates / sizeof kTemplates[0]);
     return kTemplates;
 }
 
-const DialogTemplate* FindProgramDialogTemplate(int id) {
+const DialogTemplate* FindProgramDialogTemplate(int id)
+{
     for (const DialogTemplate& t : kTemplates)
-        if (t.id == id) return &t;
+        if (t.id == id)
+            return &t;
     return nullptr;
 }

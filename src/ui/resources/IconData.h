@@ -4,9 +4,9 @@
 #pragma once
 
 struct IconImage {
-    int size;                  // width and height in pixels
-    int barFirst, barLast;     // columns of the vertical bar, rows of the horizontal one
-    int reachFirst, reachLast; // how far the bars reach: rows of the vertical, columns of the horizontal
+    int size;                   // width and height in pixels
+    int barFirst, barLast;      // columns of the vertical bar, rows of the horizontal one
+    int reachFirst, reachLast;  // how far the bars reach: rows of the vertical, columns of the horizontal
 };
 
 // Colour of the plus sign.

@@ -4,9 +4,13 @@
 
 namespace conformance {
 
-Implementation CurrentImplementation() { return Implementation::LinuxHost; }
+Implementation CurrentImplementation()
+{
+    return Implementation::LinuxHost;
+}
 
-HWND CreateDialogFromTemplate(const DialogTemplate& tpl, DLGPROC proc, LPARAM param) {
+HWND CreateDialogFromTemplate(const DialogTemplate& tpl, DLGPROC proc, LPARAM param)
+{
     RegisterDialogTemplates(&tpl, 1);
     return CreateDialogParamA(nullptr, MAKEINTRESOURCEA(tpl.id), nullptr, proc, param);
 }

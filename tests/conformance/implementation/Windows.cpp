@@ -11,7 +11,8 @@
 
 namespace conformance {
 
-Implementation CurrentImplementation() {
+Implementation CurrentImplementation()
+{
     static const Implementation current = [] {
         HMODULE ntdll = GetModuleHandleA("ntdll.dll");
         return ntdll && GetProcAddress(ntdll, "wine_get_version") ? Implementation::Wine : Implementation::Windows;
@@ -25,20 +26,26 @@ namespace {
 class TemplateWriter {
 public:
     void Word(WORD w) { words_.push_back(w); }
-    void Dword(DWORD d) {
+    void Dword(DWORD d)
+    {
         Word(LOWORD(d));
         Word(HIWORD(d));
     }
-    void AlignDword() {
-        if (words_.size() % 2) Word(0);
+    void AlignDword()
+    {
+        if (words_.size() % 2)
+            Word(0);
     }
     // A code page 932 text as the NUL-terminated UTF-16 the template holds.
-    void Text(const char* cp932) {
+    void Text(const char* cp932)
+    {
         const char* text = cp932 ? cp932 : "";
         int n = MultiByteToWideChar(932, 0, text, -1, nullptr, 0);
         std::vector<wchar_t> wide(n > 0 ? n : 1, L'\0');
-        if (n > 0) MultiByteToWideChar(932, 0, text, -1, wide.data(), n);
-        for (wchar_t c : wide) Word(static_cast<WORD>(c));
+        if (n > 0)
+            MultiByteToWideChar(932, 0, text, -1, wide.data(), n);
+        for (wchar_t c : wide)
+            Word(static_cast<WORD>(c));
     }
     const DLGTEMPLATE* Data() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
 
@@ -46,16 +53,21 @@ private:
     std::vector<WORD> words_;
 };
 
-WORD ClassAtom(const char* className) {
-    if (std::strcmp(className, "button") == 0) return 0x0080;
-    if (std::strcmp(className, "edit") == 0) return 0x0081;
-    if (std::strcmp(className, "static") == 0) return 0x0082;
+WORD ClassAtom(const char* className)
+{
+    if (std::strcmp(className, "button") == 0)
+        return 0x0080;
+    if (std::strcmp(className, "edit") == 0)
+        return 0x0081;
+    if (std::strcmp(className, "static") == 0)
+        return 0x0082;
     return 0;
 }
 
 }  // namespace
 
-HWND CreateDialogFromTemplate(const DialogTemplate& tpl, DLGPROC proc, LPARAM param) {
+HWND CreateDialogFromTemplate(const DialogTemplate& tpl, DLGPROC proc, LPARAM param)
+{
     TemplateWriter out;
     // The plain DLGTEMPLATE, in the system font (no DS_SETFONT).
     out.Dword(tpl.style & ~static_cast<DWORD>(DS_SETFONT));

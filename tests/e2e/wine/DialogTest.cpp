@@ -14,7 +14,8 @@ namespace {
 class DialogTest : public WineScenario {};
 
 // The dialog is centred on the 1024 x 768 screen (template position 0, 0, no owner).
-void ExpectCentred(const std::string& rect) {
+void ExpectCentred(const std::string& rect)
+{
     std::istringstream in(rect);
     long l = 0, t = 0, r = 0, b = 0;
     ASSERT_TRUE(in >> l >> t >> r >> b) << "no window rectangle: " << rect;
@@ -22,7 +23,8 @@ void ExpectCentred(const std::string& rect) {
     EXPECT_LE(std::labs(t + b - 768), 2) << rect;
 }
 
-TEST_F(DialogTest, ResourcesAreExactlyTheTestedOnes) {
+TEST_F(DialogTest, ResourcesAreExactlyTheTestedOnes)
+{
     std::string exe = wine_.WindowsPathOf(wine_.Host(updater_ + "\\zevupdate.exe"));
     std::string res = wine_.Host("zevupdate.res");
     std::filesystem::copy_file(wine_.lane().build + "/src/zevupdate.res", res,
@@ -41,7 +43,8 @@ TEST_F(DialogTest, ResourcesAreExactlyTheTestedOnes) {
     }
 }
 
-TEST_F(DialogTest, OverviewStatusFocusAndTheCreatedKey) {
+TEST_F(DialogTest, OverviewStatusFocusAndTheCreatedKey)
+{
     WriteUpdate({"; update script for the sample tools", "RM old.txt",
                  "REG Software\\Sample\\PhotoTool \"Photo Tool\" \"Image viewer,Version 2.0 to 2.1\"", "RM *.bak",
                  "MKDIR plugins", "CP files\\phototool.exe \"\"", "cp files\\plugins\\*.dll plugins\\", "",
@@ -49,11 +52,31 @@ TEST_F(DialogTest, OverviewStatusFocusAndTheCreatedKey) {
                  "REG Software\\Sample\\TextPad TextPad Editor,Version_1.5", "CP files\\textpad.exe \"\""});
     std::string hold = wine_.Temp() + "/hold-example";
     WineSession::Background automate;
-    wine_.AutomateInBackground({"regset", "Software\\Sample\\PhotoTool", "ExecuteProgram",
-                                "C:\\Apps\\PhotoTool\\phototool.exe", "regdelete", "Software\\Sample\\TextPad",
-                                "start", updater_, "wait", "ZEV update", "windows", "controls", "text", "1001",
-                                "focus", "rect", "hold", wine_.WindowsPathOf(hold), "click", "2", "exit",
-                                "regkey", "Software\\Sample\\TextPad", "regvalue", "Software\\Sample\\TextPad",
+    wine_.AutomateInBackground({"regset",
+                                "Software\\Sample\\PhotoTool",
+                                "ExecuteProgram",
+                                "C:\\Apps\\PhotoTool\\phototool.exe",
+                                "regdelete",
+                                "Software\\Sample\\TextPad",
+                                "start",
+                                updater_,
+                                "wait",
+                                "ZEV update",
+                                "windows",
+                                "controls",
+                                "text",
+                                "1001",
+                                "focus",
+                                "rect",
+                                "hold",
+                                wine_.WindowsPathOf(hold),
+                                "click",
+                                "2",
+                                "exit",
+                                "regkey",
+                                "Software\\Sample\\TextPad",
+                                "regvalue",
+                                "Software\\Sample\\TextPad",
                                 "ExecuteProgram"},
                                &automate);
     // Meanwhile the dialog is on the screen: its picture has text, frame, icon and buttons.
@@ -63,12 +86,12 @@ TEST_F(DialogTest, OverviewStatusFocusAndTheCreatedKey) {
         long l = 0, t = 0, r = 0, b = 0;
         in >> l >> t >> r >> b;
         std::string png = wine_.Temp() + "/screenshot.png";
-        std::string crop = std::to_string(r - l) + "x" + std::to_string(b - t) + "+" + std::to_string(l) + "+" +
-                           std::to_string(t);
-        int rc = WaitProcess(SpawnProcess({"import", "-display", wine_.Display(), "-window", "root", "-crop", crop,
-                                           "+repage", png},
-                                          wine_.Temp() + "/import.out", wine_.Temp() + "/import.err"),
-                             60);
+        std::string crop =
+            std::to_string(r - l) + "x" + std::to_string(b - t) + "+" + std::to_string(l) + "+" + std::to_string(t);
+        int rc = WaitProcess(
+            SpawnProcess({"import", "-display", wine_.Display(), "-window", "root", "-crop", crop, "+repage", png},
+                         wine_.Temp() + "/import.out", wine_.Temp() + "/import.err"),
+            60);
         EXPECT_EQ(rc, 0) << ReadFile(wine_.Temp() + "/import.err");
         rc = WaitProcess(SpawnProcess({"identify", "-format", "%wx%h %k", png}, wine_.Temp() + "/identify.out",
                                       wine_.Temp() + "/identify.err"),
@@ -102,9 +125,10 @@ TEST_F(DialogTest, OverviewStatusFocusAndTheCreatedKey) {
     EXPECT_EQ(r.Last("regvalue Software\\Sample\\TextPad ExecuteProgram"), "absent");
 }
 
-TEST_F(DialogTest, MissingScriptShowsTheErrorDialogAndEndsWithZero) {
-    AutomateResult r = Automate({"start", updater_, "wait", "error", "windows", "controls", "rect", "click", "1",
-                                 "exit"});
+TEST_F(DialogTest, MissingScriptShowsTheErrorDialogAndEndsWithZero)
+{
+    AutomateResult r =
+        Automate({"start", updater_, "wait", "error", "windows", "controls", "rect", "click", "1", "exit"});
     EXPECT_EQ(r.Count("window"), 2) << "only the error window: " << r.output;
     EXPECT_EQ(r.Last("window"), Hex("error"));
     EXPECT_EQ(r.Last("control 1 Button"), "1 1 " + Hex("OK"));
@@ -114,11 +138,12 @@ TEST_F(DialogTest, MissingScriptShowsTheErrorDialogAndEndsWithZero) {
     EXPECT_EQ(r.Last("exit"), "0");
 }
 
-TEST_F(DialogTest, NothingInstalledDisablesTheRunButtonAndFocusesExit) {
+TEST_F(DialogTest, NothingInstalledDisablesTheRunButtonAndFocusesExit)
+{
     WriteUpdate({"REG Software\\E2E\\NotThere \"Not There\" \"absent,tool\"", "CP files\\tool.exe \"\""});
-    AutomateResult r = Automate({"regdelete", "Software\\E2E\\NotThere", "start", updater_, "wait", "ZEV update",
-                                 "text", "1001", "text", "1002", "enabled", "1", "enabled", "2", "focus", "click",
-                                 "2", "exit"});
+    AutomateResult r =
+        Automate({"regdelete", "Software\\E2E\\NotThere", "start", updater_, "wait", "ZEV update", "text", "1001",
+                  "text", "1002", "enabled", "1", "enabled", "2", "focus", "click", "2", "exit"});
     EXPECT_TEXT(r.Last("text 1001"), "× Not There\r\n\tabsent\r\n\ttool\r\n");
     EXPECT_TEXT(r.Last("text 1002"), "アップデート対象ソフトがインストールされていません。");
     EXPECT_EQ(r.Last("enabled 1"), "0");
@@ -128,7 +153,8 @@ TEST_F(DialogTest, NothingInstalledDisablesTheRunButtonAndFocusesExit) {
 }
 
 // Updaters run from download folders: DLLs come from System32 only, from the start.
-TEST_F(DialogTest, DllsAreSearchedInTheSystemFolderOnly) {
+TEST_F(DialogTest, DllsAreSearchedInTheSystemFolderOnly)
+{
     AutomateResult r = Automate({"start", updater_, "wait", "error", "click", "1", "exit"}, true);
     EXPECT_NE(r.errors.find("Call KERNEL32.SetDefaultDllDirectories(00000800)"), std::string::npos)
         << "SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) was not called";

@@ -12,21 +12,29 @@ namespace {
 class RunProgressTest : public WineScenario {
 protected:
     // One CP of `count` files files\f0001.dat ... into the program's folder.
-    void CopyMany(int count) {
+    void CopyMany(int count)
+    {
         NewApp("Software\\E2E\\Many");
         WriteUpdate({"REG Software\\E2E\\Many Many e2e", "CP files\\*.dat \"\""});
-        for (int i = 1; i <= count; ++i) WriteC(u() + "files\\" + Name(i), Name(i));
+        for (int i = 1; i <= count; ++i)
+            WriteC(u() + "files\\" + Name(i), Name(i));
         count_ = count;
     }
-    static std::string Name(int i) {
+    static std::string Name(int i)
+    {
         char name[16];
         std::snprintf(name, sizeof name, "f%04d.dat", i);
         return name;
     }
-    std::string CopyLine(int i) const { return u() + "files\\" + Name(i) + " を " + app_ + Name(i) + " としてコピー\r\n"; }
-    int CopiedFiles() const {
+    std::string CopyLine(int i) const
+    {
+        return u() + "files\\" + Name(i) + " を " + app_ + Name(i) + " としてコピー\r\n";
+    }
+    int CopiedFiles() const
+    {
         int n = 0;
-        for (int i = 1; i <= count_; ++i) n += ExistsC(app_ + Name(i)) && ReadC(app_ + Name(i)) == Name(i);
+        for (int i = 1; i <= count_; ++i)
+            n += ExistsC(app_ + Name(i)) && ReadC(app_ + Name(i)) == Name(i);
         return n;
     }
 
@@ -39,13 +47,15 @@ protected:
 
 // The buttons are disabled while the run works and the focus is on none of
 // them; at the end exit and README (a readme is there) are enabled again.
-TEST_F(RunProgressTest, ButtonsAreDisabledWhileTheRunWorks) {
+TEST_F(RunProgressTest, ButtonsAreDisabledWhileTheRunWorks)
+{
     CopyMany(SlowRunFiles());
     WriteC(u() + "readme.txt", "read me");
-    AutomateResult r = Automate(Join(
-        Register(), {"start", updater_, "wait", "ZEV update", "enabled", "1003", "click", "1", "lines", "1001", "4",
-                     "text", "1002", "enabled", "1", "enabled", "2", "enabled", "1003", "focus", "waittext", "1002",
-                     RunEnded(), "enabled", "1", "enabled", "2", "enabled", "1003", "click", "2", "exit"}));
+    AutomateResult r = Automate(
+        Join(Register(), {"start", updater_,  "wait", "ZEV update", "enabled",  "1003",    "click",    "1",
+                          "lines", "1001",    "4",    "text",       "1002",     "enabled", "1",        "enabled",
+                          "2",     "enabled", "1003", "focus",      "waittext", "1002",    RunEnded(), "enabled",
+                          "1",     "enabled", "2",    "enabled",    "1003",     "click",   "2",        "exit"}));
     EXPECT_EQ(r.First("enabled 1003"), "1") << "the readme is there before the run";
     // Read in the middle of the run: the status still says it is working.
     EXPECT_TEXT(r.First("text 1002"), kStatusRunning) << "the run was over before it was looked at";
@@ -66,10 +76,11 @@ TEST_F(RunProgressTest, ButtonsAreDisabledWhileTheRunWorks) {
 }
 
 // A quit request in the middle of a run: the run completes, then the dialog ends.
-TEST_F(RunProgressTest, QuitDuringARunLetsItFinishThenEndsTheDialog) {
+TEST_F(RunProgressTest, QuitDuringARunLetsItFinishThenEndsTheDialog)
+{
     CopyMany(SlowRunFiles());
-    AutomateResult r = Automate(Join(Register(), {"start", updater_, "wait", "ZEV update", "click", "1", "lines",
-                                                  "1001", "4", "postquit", "exit"}));
+    AutomateResult r = Automate(Join(
+        Register(), {"start", updater_, "wait", "ZEV update", "click", "1", "lines", "1001", "4", "postquit", "exit"}));
     std::string shown = r.Last("lines 1001");
     ASSERT_NE(shown, "(none)") << r.output;
     EXPECT_LT(std::stoi(shown), count_ + 3) << "the run was over before the quit was posted";
@@ -77,14 +88,17 @@ TEST_F(RunProgressTest, QuitDuringARunLetsItFinishThenEndsTheDialog) {
     EXPECT_EQ(CopiedFiles(), count_) << "the run did not complete";
 }
 
-TEST_F(RunProgressTest, LongRunLogEndsWithTheLastFile) {
+TEST_F(RunProgressTest, LongRunLogEndsWithTheLastFile)
+{
     CopyMany(1000);
     // Every refresh hands the whole log to the box: the run takes minutes.
-    AutomateResult r = Automate(Join(Register(), {"timeout", std::to_string(400 * wine_.Slowness()), "start", updater_, "wait", "ZEV update", "click", "1", "waittext",
-                                                  "1002", RunEnded(), "text", "1001", "click", "2", "exit"}));
+    AutomateResult r = Automate(
+        Join(Register(), {"timeout", std::to_string(400 * wine_.Slowness()), "start", updater_, "wait", "ZEV update",
+                          "click", "1", "waittext", "1002", RunEnded(), "text", "1001", "click", "2", "exit"}));
     EXPECT_TEXT(r.Last("text 1002"), kStatusDone);
     std::string expected = "アップデートの開始\r\n\r\n<< Many >>\r\n";
-    for (int i = 1; i <= count_; ++i) expected += CopyLine(i);
+    for (int i = 1; i <= count_; ++i)
+        expected += CopyLine(i);
     std::string shown = Unhex(r.Last("text 1001"));
     std::string wanted = Unhex(Hex(expected));
     EXPECT_EQ(shown.size(), wanted.size());

@@ -10,13 +10,15 @@
 namespace zevtest {
 namespace {
 
-bool IsReadOnly(const std::string& hexAttributes) {
+bool IsReadOnly(const std::string& hexAttributes)
+{
     return hexAttributes != "none" && hexAttributes != "(none)" && (std::stoul(hexAttributes, nullptr, 16) & 1) != 0;
 }
 
 class RunTest : public WineScenario {};
 
-TEST_F(RunTest, RemoveMakeCopyWithWildcardsAndShortcut) {
+TEST_F(RunTest, RemoveMakeCopyWithWildcardsAndShortcut)
+{
     NewApp("Software\\E2E\\RunTool");
     WriteUpdate({"REG Software\\E2E\\RunTool \"Run Tool\" \"e2e run\"", "RM *.bak", "MKDIR plugins",
                  "CP files\\plugins\\*.dll plugins\\", "CP files\\tool.exe \"\"",
@@ -32,9 +34,10 @@ TEST_F(RunTest, RemoveMakeCopyWithWildcardsAndShortcut) {
     std::string lnk = ProgramsFolder() + "/ランツール.LNK";
     std::filesystem::remove(lnk);
 
-    AutomateResult r = Automate(Join(Register(), {"start", updater_, "wait", "ZEV update", "click", "1", "waittext",
-                                                  "1002", RunEnded(), "text", "1001", "enabled", "1", "enabled", "2",
-                                                  "enabled", "1003", "click", "2", "exit"}));
+    AutomateResult r =
+        Automate(Join(Register(), {"start", updater_,   "wait", "ZEV update", "click",   "1",   "waittext",
+                                   "1002",  RunEnded(), "text", "1001",       "enabled", "1",   "enabled",
+                                   "2",     "enabled",  "1003", "click",      "2",       "exit"}));
     EXPECT_TEXT(r.Last("text 1002"), kStatusDone);
     // As shown: the MKDIR result and the SHORTCUT line follow no refresh of their own.
     EXPECT_TEXT(r.Last("text 1001"), "アップデートの開始\r\n\r\n<< Run Tool >>\r\n" + app_ + "a.bak を削除\r\n" + app_ +
@@ -64,7 +67,8 @@ TEST_F(RunTest, RemoveMakeCopyWithWildcardsAndShortcut) {
 
 // The first run stops at the missing source; once it is there, the run button
 // runs everything again from the first operation.
-TEST_F(RunTest, FailedRunStopsAndRunsAgainOnceTheCauseIsGone) {
+TEST_F(RunTest, FailedRunStopsAndRunsAgainOnceTheCauseIsGone)
+{
     NewApp("Software\\E2E\\FailTool");
     WriteUpdate({"REG Software\\E2E\\FailTool \"Fail Tool\" \"e2e fail\"", "CP files\\tool.exe \"\"",
                  "CP files\\missing.dll \"\"", "CP files\\tool.exe copy2.exe"});
@@ -72,13 +76,14 @@ TEST_F(RunTest, FailedRunStopsAndRunsAgainOnceTheCauseIsGone) {
     WriteC(u() + "files\\tool.exe", "new");
     std::string hold = wine_.Temp() + "/hold-fail";
     WineSession::Background automate;
-    wine_.AutomateInBackground(Join(Register(), {"start", updater_, "wait", "ZEV update", "click", "1", "waittext",
-                                                 "1002", RunEnded(), "text", "1001", "enabled", "1", "enabled", "2",
-                                                 // The click is posted: until the second run starts, the
-                                                 // status still shows the first one's end. Wait for success.
-                                                 "hold", wine_.WindowsPathOf(hold), "click", "1", "waittext", "1002",
-                                                 Hex(kStatusDone), "text", "1001", "enabled", "1", "click", "2", "exit"}),
-                               &automate);
+    wine_.AutomateInBackground(
+        Join(Register(), {"start", updater_, "wait", "ZEV update", "click", "1", "waittext", "1002", RunEnded(), "text",
+                          "1001", "enabled", "1", "enabled", "2",
+                          // The click is posted: until the second run starts, the
+                          // status still shows the first one's end. Wait for success.
+                          "hold", wine_.WindowsPathOf(hold), "click", "1", "waittext", "1002", Hex(kStatusDone), "text",
+                          "1001", "enabled", "1", "click", "2", "exit"}),
+        &automate);
     if (WaitForLine(hold, 120 * wine_.Slowness()) != "(none)") {
         EXPECT_EQ(ReadC(app_ + "tool.exe"), "new") << "the copy before the failure is done";
         EXPECT_FALSE(ExistsC(app_ + "copy2.exetool.exe")) << "nothing after the failure";
@@ -106,7 +111,8 @@ TEST_F(RunTest, FailedRunStopsAndRunsAgainOnceTheCauseIsGone) {
     EXPECT_EQ(r.Last("exit"), "0") << "the last run succeeded";
 }
 
-TEST_F(RunTest, FailedLastRunEndsWithOne) {
+TEST_F(RunTest, FailedLastRunEndsWithOne)
+{
     NewApp("Software\\E2E\\FailExit");
     WriteUpdate({"REG Software\\E2E\\FailExit \"Fail Exit\" \"e2e\"", "CP files\\missing.dll \"\""});
     AutomateResult r = Automate(Join(Register(), {"start", updater_, "wait", "ZEV update", "click", "1", "waittext",
@@ -116,7 +122,8 @@ TEST_F(RunTest, FailedLastRunEndsWithOne) {
 }
 
 // The marker follows the path on the MKDIR line itself: that step leaves its line open.
-TEST_F(RunTest, MkdirFailureMarkerFollowsThePath) {
+TEST_F(RunTest, MkdirFailureMarkerFollowsThePath)
+{
     NewApp("Software\\E2E\\MkdirTool");
     WriteUpdate({"REG Software\\E2E\\MkdirTool \"Mkdir Tool\" \"e2e\"", "MKDIR missing\\sub", "CP files\\a.dll \"\""});
     WriteC(u() + "files\\a.dll", "a");
@@ -131,7 +138,8 @@ TEST_F(RunTest, MkdirFailureMarkerFollowsThePath) {
 
 // RM deletes read-only files; CP leaves every copy with normal attributes,
 // whatever the source's were (a copy takes its source's attributes).
-TEST_F(RunTest, ReadOnlyFilesAreRemovedAndCopiesEndNormal) {
+TEST_F(RunTest, ReadOnlyFilesAreRemovedAndCopiesEndNormal)
+{
     NewApp("Software\\E2E\\ReadOnly");
     WriteUpdate({"REG Software\\E2E\\ReadOnly \"Read Only\" \"e2e\"", "RM *.bak", "CP files\\*.dll \"\""});
     WriteC(app_ + "one.bak", "1");
@@ -140,13 +148,46 @@ TEST_F(RunTest, ReadOnlyFilesAreRemovedAndCopiesEndNormal) {
     WriteC(u() + "files\\old.dll", "new");
     WriteC(u() + "files\\ro.dll", "ro");
     const std::string readOnly = "1";
-    AutomateResult r = Automate(Join(
-        Register(), {"setattrib", app_ + "one.bak", readOnly, "setattrib", app_ + "two.bak", readOnly, "setattrib",
-                     app_ + "old.dll", readOnly, "setattrib", u() + "files\\ro.dll", readOnly, "attrib",
-                     app_ + "one.bak", "attrib", u() + "files\\ro.dll", "start", updater_, "wait", "ZEV update",
-                     "click", "1", "waittext", "1002", RunEnded(), "text", "1001", "click", "2", "exit", "attrib",
-                     app_ + "one.bak", "attrib", app_ + "two.bak", "attrib", app_ + "old.dll", "attrib",
-                     app_ + "ro.dll", "attrib", u() + "files\\ro.dll"}));
+    AutomateResult r = Automate(Join(Register(), {"setattrib",
+                                                  app_ + "one.bak",
+                                                  readOnly,
+                                                  "setattrib",
+                                                  app_ + "two.bak",
+                                                  readOnly,
+                                                  "setattrib",
+                                                  app_ + "old.dll",
+                                                  readOnly,
+                                                  "setattrib",
+                                                  u() + "files\\ro.dll",
+                                                  readOnly,
+                                                  "attrib",
+                                                  app_ + "one.bak",
+                                                  "attrib",
+                                                  u() + "files\\ro.dll",
+                                                  "start",
+                                                  updater_,
+                                                  "wait",
+                                                  "ZEV update",
+                                                  "click",
+                                                  "1",
+                                                  "waittext",
+                                                  "1002",
+                                                  RunEnded(),
+                                                  "text",
+                                                  "1001",
+                                                  "click",
+                                                  "2",
+                                                  "exit",
+                                                  "attrib",
+                                                  app_ + "one.bak",
+                                                  "attrib",
+                                                  app_ + "two.bak",
+                                                  "attrib",
+                                                  app_ + "old.dll",
+                                                  "attrib",
+                                                  app_ + "ro.dll",
+                                                  "attrib",
+                                                  u() + "files\\ro.dll"}));
     ASSERT_TRUE(IsReadOnly(r.First("attrib " + app_ + "one.bak"))) << "the set-up made no read-only file";
     EXPECT_TEXT(r.Last("text 1002"), kStatusDone) << Unhex(r.Last("text 1001"));
     EXPECT_EQ(r.Last("attrib " + app_ + "one.bak"), "none");

@@ -41,7 +41,8 @@ protected:
     std::string NewApp(const std::string& key);
     // automate's commands that register it.
     std::vector<std::string> Register() const { return {"regset", key_, "ExecuteProgram", app_ + "tool.exe"}; }
-    static std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    static std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b)
+    {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     }

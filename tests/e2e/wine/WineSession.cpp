@@ -57,7 +57,8 @@ const char kSettings[] = R"(Windows Registry Editor Version 5.00
 @="C:\\windows\\system32\\cmd.exe /c echo %1>> C:\\opened.txt"
 )";
 
-std::string Utf16LeWithBom(const std::string& utf8) {
+std::string Utf16LeWithBom(const std::string& utf8)
+{
     std::string out = "\xff\xfe";
     std::u32string code;
     for (size_t i = 0; i < utf8.size();) {
@@ -77,9 +78,11 @@ std::string Utf16LeWithBom(const std::string& utf8) {
             c = b & 0x07;
             n = 4;
         }
-        for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        for (size_t k = 1; k < n; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += n;
-        if (c == U'\n') out += std::string("\r\0", 2);
+        if (c == U'\n')
+            out += std::string("\r\0", 2);
         if (c >= 0x10000) {
             char32_t v = c - 0x10000;
             char16_t hi = static_cast<char16_t>(0xD800 + (v >> 10)), lo = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
@@ -95,50 +98,64 @@ std::string Utf16LeWithBom(const std::string& utf8) {
     return out;
 }
 
-std::string Lines(const std::string& text, const std::string& key, bool all, bool first) {
+std::string Lines(const std::string& text, const std::string& key, bool all, bool first)
+{
     std::istringstream in(text);
     std::string line, found = "(none)", prefix = key + " ", collected;
     while (std::getline(in, line)) {
-        if (line.compare(0, prefix.size(), prefix) != 0) continue;
+        if (line.compare(0, prefix.size(), prefix) != 0)
+            continue;
         std::string value = line.substr(prefix.size());
-        if (all) collected += value + "\n";
+        if (all)
+            collected += value + "\n";
         found = value;
-        if (first) return found;
+        if (first)
+            return found;
     }
     return all ? collected : found;
 }
 
-std::string Slurp(const std::string& path) { return ReadFile(path); }
+std::string Slurp(const std::string& path)
+{
+    return ReadFile(path);
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------- processes
 
-pid_t SpawnProcess(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath) {
+pid_t SpawnProcess(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath)
+{
     pid_t pid = fork();
-    if (pid != 0) return pid;
+    if (pid != 0)
+        return pid;
     setpgid(0, 0);
     int in = open("/dev/null", O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
+    if (in < 0 || out < 0 || err < 0)
+        _exit(126);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
 }
 
-int WaitProcess(pid_t pid, int timeoutS) {
+int WaitProcess(pid_t pid, int timeoutS)
+{
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutS);
     int status = 0;
     for (;;) {
         pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (r < 0) return -1;
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0)
+            return -1;
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -150,29 +167,42 @@ int WaitProcess(pid_t pid, int timeoutS) {
 
 // ---------------------------------------------------------------- automate's output
 
-std::string AutomateResult::Last(const std::string& key) const { return Lines(output, key, false, false); }
-std::string AutomateResult::First(const std::string& key) const { return Lines(output, key, false, true); }
-std::string AutomateResult::Nth(const std::string& key, int n) const {
+std::string AutomateResult::Last(const std::string& key) const
+{
+    return Lines(output, key, false, false);
+}
+std::string AutomateResult::First(const std::string& key) const
+{
+    return Lines(output, key, false, true);
+}
+std::string AutomateResult::Nth(const std::string& key, int n) const
+{
     std::istringstream in(Lines(output, key, true, false));
     std::string line;
     for (int i = 0; i < n; ++i)
-        if (!std::getline(in, line)) return "(none)";
+        if (!std::getline(in, line))
+            return "(none)";
     return line;
 }
-int AutomateResult::Count(const std::string& key) const {
+int AutomateResult::Count(const std::string& key) const
+{
     std::string all = Lines(output, key, true, false);
     int n = 0;
-    for (char c : all) n += c == '\n';
+    for (char c : all)
+        n += c == '\n';
     return n;
 }
-std::string AutomateResult::Errors() const {
+std::string AutomateResult::Errors() const
+{
     std::string e = Lines(output, "error:", true, false);
     return e.empty() ? "(exit " + std::to_string(exitStatus) + ") " + errors.substr(0, 2000) : e;
 }
 
-std::string Hex(const std::string& utf8) {
+std::string Hex(const std::string& utf8)
+{
     std::string bytes = Sjis(utf8);
-    if (bytes.empty()) return "-";
+    if (bytes.empty())
+        return "-";
     static const char kDigits[] = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
@@ -182,10 +212,13 @@ std::string Hex(const std::string& utf8) {
     return out;
 }
 
-std::string Unhex(const std::string& hex) {
-    if (hex == "-" || hex.size() % 2 != 0) return hex == "-" ? "" : hex;
+std::string Unhex(const std::string& hex)
+{
+    if (hex == "-" || hex.size() % 2 != 0)
+        return hex == "-" ? "" : hex;
     std::string bytes;
-    for (size_t i = 0; i < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     std::string text;
     try {
         text = Utf8(bytes);
@@ -208,33 +241,39 @@ std::string Unhex(const std::string& hex) {
 
 // ---------------------------------------------------------------- the session
 
-WineSession& WineSession::Get() {
+WineSession& WineSession::Get()
+{
     static WineSession session;
     return session;
 }
 
-std::vector<std::string> WineSession::WineCommand(const std::vector<std::string>& arguments, bool relay) const {
+std::vector<std::string> WineSession::WineCommand(const std::vector<std::string>& arguments, bool relay) const
+{
     std::vector<std::string> argv;
-    if (Emulated()) argv = {"unshare", "--mount", "--propagation", "private", "sh", "-c", kChrootScript, "sh", lane_.root};
-    argv.insert(argv.end(), {"env", "-i", "PATH=/usr/bin:/bin", "HOME=/root", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8",
-                             "WINEPREFIX=" + prefixGuest_, std::string("WINEDEBUG=") + (relay ? "+relay" : "-all"),
-                             // No Mono or Gecko installers, and no menu entries for our .LNK files.
-                             "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d", "WINEARCH=win64",
-                             "DISPLAY=" + display_});
+    if (Emulated())
+        argv = {"unshare", "--mount", "--propagation", "private", "sh", "-c", kChrootScript, "sh", lane_.root};
+    argv.insert(argv.end(),
+                {"env", "-i", "PATH=/usr/bin:/bin", "HOME=/root", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8",
+                 "WINEPREFIX=" + prefixGuest_, std::string("WINEDEBUG=") + (relay ? "+relay" : "-all"),
+                 // No Mono or Gecko installers, and no menu entries for our .LNK files.
+                 "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d", "WINEARCH=win64", "DISPLAY=" + display_});
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return argv;
 }
 
-int WineSession::RunWine(const std::vector<std::string>& arguments, std::string* output) {
+int WineSession::RunWine(const std::vector<std::string>& arguments, std::string* output)
+{
     std::string base = tempHost_ + "/wine" + std::to_string(counter_++);
     std::vector<std::string> args = {kWine};
     args.insert(args.end(), arguments.begin(), arguments.end());
     int rc = WaitProcess(SpawnProcess(WineCommand(args, false), base + ".out", base + ".err"), 120 * Slowness());
-    if (output != nullptr) *output = Slurp(base + ".out") + Slurp(base + ".err");
+    if (output != nullptr)
+        *output = Slurp(base + ".out") + Slurp(base + ".err");
     return rc;
 }
 
-bool WineSession::Start(const WineLane& lane, std::string* error) {
+bool WineSession::Start(const WineLane& lane, std::string* error)
+{
     lane_ = lane;
     for (const char* f : {"src/zevupdate.exe", "src/zevupdate.res", "tests/e2e/automate.exe"}) {
         if (!Exists(lane_.build + "/" + f)) {
@@ -268,7 +307,8 @@ bool WineSession::Start(const WineLane& lane, std::string* error) {
     // Xvfb on a free display: it writes the display number to fd 3 when
     // ready. Clients in the chroot reach it by its abstract socket.
     int fds[2];
-    if (pipe(fds) != 0) return false;
+    if (pipe(fds) != 0)
+        return false;
     xvfb_ = fork();
     if (xvfb_ == 0) {
         setpgid(0, 0);
@@ -281,7 +321,8 @@ bool WineSession::Start(const WineLane& lane, std::string* error) {
     close(fds[1]);
     std::string number;
     char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
     close(fds[0]);
     if (number.empty()) {
         *error = "Xvfb did not start (Debian package xvfb): " + Slurp(tempHost_ + "/xvfb.log");
@@ -313,7 +354,8 @@ bool WineSession::Start(const WineLane& lane, std::string* error) {
     return true;
 }
 
-void WineSession::Stop() {
+void WineSession::Stop()
+{
     if (!prefixGuest_.empty()) {
         std::string server = kWineserver;
         WaitProcess(SpawnProcess(WineCommand({server, "-k"}, false), tempHost_ + "/ws.out", tempHost_ + "/ws.err"), 60);
@@ -332,38 +374,43 @@ void WineSession::Stop() {
     }
 }
 
-std::string WineSession::Host(const std::string& windowsPath) const {
+std::string WineSession::Host(const std::string& windowsPath) const
+{
     std::string p = windowsPath;
-    if (p.size() >= 3 && (p[0] == 'C' || p[0] == 'c') && p[1] == ':' && p[2] == '\\') p = p.substr(3);
+    if (p.size() >= 3 && (p[0] == 'C' || p[0] == 'c') && p[1] == ':' && p[2] == '\\')
+        p = p.substr(3);
     for (char& c : p)
-        if (c == '\\') c = '/';
+        if (c == '\\')
+            c = '/';
     return lane_.root + prefixGuest_ + "/drive_c/" + p;
 }
 
-std::string WineSession::WindowsPathOf(const std::string& hostPath) const {
+std::string WineSession::WindowsPathOf(const std::string& hostPath) const
+{
     std::string p = "Z:" + hostPath.substr(lane_.root.size());
     for (char& c : p)
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     return p;
 }
 
-AutomateResult WineSession::Automate(const std::vector<std::string>& commands, bool relay) {
+AutomateResult WineSession::Automate(const std::vector<std::string>& commands, bool relay)
+{
     std::string base = tempHost_ + "/automate" + std::to_string(counter_++);
-    std::vector<std::string> args = {kWine, "C:\\automate.exe", "timeout",
-                                     std::to_string(60 * Slowness())};
+    std::vector<std::string> args = {kWine, "C:\\automate.exe", "timeout", std::to_string(60 * Slowness())};
     args.insert(args.end(), commands.begin(), commands.end());
     AutomateResult result;
-    result.exitStatus = WaitProcess(SpawnProcess(WineCommand(args, relay), base + ".out", base + ".err"),
-                                    900 * Slowness());
+    result.exitStatus =
+        WaitProcess(SpawnProcess(WineCommand(args, relay), base + ".out", base + ".err"), 900 * Slowness());
     result.output = Slurp(base + ".out");
     result.errors = Slurp(base + ".err");
     return result;
 }
 
-void WineSession::AutomateInBackground(const std::vector<std::string>& commands, Background* into) {
+void WineSession::AutomateInBackground(const std::vector<std::string>& commands, Background* into)
+{
     std::string base = tempHost_ + "/automate" + std::to_string(counter_++);
-    std::vector<std::string> args = {kWine, "C:\\automate.exe", "timeout",
-                                     std::to_string(60 * Slowness())};
+    std::vector<std::string> args = {kWine, "C:\\automate.exe", "timeout", std::to_string(60 * Slowness())};
     args.insert(args.end(), commands.begin(), commands.end());
     into->out_ = base + ".out";
     into->err_ = base + ".err";
@@ -371,18 +418,23 @@ void WineSession::AutomateInBackground(const std::vector<std::string>& commands,
     into->pid_ = SpawnProcess(WineCommand(args, false), into->out_, into->err_);
 }
 
-bool WineSession::Background::Running() {
-    if (pid_ <= 0) return false;
+bool WineSession::Background::Running()
+{
+    if (pid_ <= 0)
+        return false;
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    if (waitpid(pid_, &status, WNOHANG) != pid_)
+        return true;
     exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     pid_ = -1;
     return false;
 }
 
-AutomateResult WineSession::Background::Finish() {
+AutomateResult WineSession::Background::Finish()
+{
     AutomateResult result;
-    if (pid_ > 0) exitStatus_ = WaitProcess(pid_, timeoutS_);
+    if (pid_ > 0)
+        exitStatus_ = WaitProcess(pid_, timeoutS_);
     result.exitStatus = exitStatus_;
     pid_ = -1;
     result.output = Slurp(out_);
@@ -390,8 +442,10 @@ AutomateResult WineSession::Background::Finish() {
     return result;
 }
 
-WineSession::Background::~Background() {
-    if (pid_ > 0) WaitProcess(pid_, 1);
+WineSession::Background::~Background()
+{
+    if (pid_ > 0)
+        WaitProcess(pid_, 1);
 }
 
 }  // namespace zevtest

@@ -18,7 +18,8 @@ namespace {
 class WineEnvironment : public ::testing::Environment {
 public:
     explicit WineEnvironment(const zevtest::WineLane& lane) : lane_(lane) {}
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string error;
         if (!zevtest::WineSession::Get().Start(lane_, &error)) {
             failed = true;
@@ -34,14 +35,16 @@ private:
 };
 
 // Interrupted: end the prefix's processes and Xvfb rather than leave them.
-extern "C" void OnSignal(int) {
+extern "C" void OnSignal(int)
+{
     zevtest::WineSession::Get().Stop();
     std::_Exit(130);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     ::testing::InitGoogleTest(&argc, argv);
     zevtest::WineLane lane;
     for (int i = 1; i + 1 < argc; i += 2) {

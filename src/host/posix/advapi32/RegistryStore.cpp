@@ -27,38 +27,56 @@ const char kRootName[] = "HKEY_CURRENT_USER";
 
 std::atomic<void (*)(HiveWriteStage)> g_writeHook{nullptr};
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
     return text.size() >= prefix.size() && RegNamesEqual(text.substr(0, prefix.size()), prefix);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
-std::string_view TrimLeft(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+std::string_view TrimLeft(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
     return s;
 }
 
-std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+std::string_view TrimRight(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 // Reads 1 to `maxDigits` hex digits and nothing else.
-bool ParseHexNumber(std::string_view s, size_t maxDigits, uint32_t* value) {
-    if (s.empty() || s.size() > maxDigits) return false;
+bool ParseHexNumber(std::string_view s, size_t maxDigits, uint32_t* value)
+{
+    if (s.empty() || s.size() > maxDigits)
+        return false;
     uint32_t v = 0;
     for (char c : s) {
         int d = HexDigit(c);
-        if (d < 0) return false;
+        if (d < 0)
+            return false;
         v = v * 16 + static_cast<uint32_t>(d);
     }
     *value = v;
@@ -68,9 +86,11 @@ bool ParseHexNumber(std::string_view s, size_t maxDigits, uint32_t* value) {
 // A quoted string at the start of `s` ('"' first). Only \\ and \" are escapes;
 // any other backslash stands for itself, as people write paths by hand.
 // On success `s` is left after the closing quote.
-bool ParseQuoted(std::string_view* s, std::string* text) {
+bool ParseQuoted(std::string_view* s, std::string* text)
+{
     std::string_view in = *s;
-    if (in.empty() || in.front() != '"') return false;
+    if (in.empty() || in.front() != '"')
+        return false;
     text->clear();
     for (size_t i = 1; i < in.size(); ++i) {
         char c = in[i];
@@ -90,48 +110,60 @@ bool ParseQuoted(std::string_view* s, std::string* text) {
 
 // A comma-separated byte list ("43,3a,5c,00"); blanks around items are fine,
 // as is one trailing comma.
-bool ParseHexBytes(std::string_view list, std::string* bytes) {
+bool ParseHexBytes(std::string_view list, std::string* bytes)
+{
     bytes->clear();
     list = TrimRight(TrimLeft(list));
-    if (list.empty()) return true;
-    if (list.back() == ',') list.remove_suffix(1);
+    if (list.empty())
+        return true;
+    if (list.back() == ',')
+        list.remove_suffix(1);
     while (true) {
         size_t comma = list.find(',');
         std::string_view item = TrimRight(TrimLeft(list.substr(0, comma)));
         uint32_t v;
-        if (!ParseHexNumber(item, 2, &v)) return false;
+        if (!ParseHexNumber(item, 2, &v))
+            return false;
         bytes->push_back(static_cast<char>(v));
-        if (comma == std::string_view::npos) return true;
+        if (comma == std::string_view::npos)
+            return true;
         list.remove_prefix(comma + 1);
     }
 }
 
 // The lines of the file without their line ends (LF or CR LF).
-std::vector<std::string_view> SplitLines(std::string_view text) {
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         size_t lf = text.find('\n');
         std::string_view line = text.substr(0, lf);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         lines.push_back(line);
-        if (lf == std::string_view::npos) break;
+        if (lf == std::string_view::npos)
+            break;
         text.remove_prefix(lf + 1);
     }
     return lines;
 }
 
 // "[HKEY_CURRENT_USER\...]": the key's names below the root.
-bool ParseKeyHeader(std::string_view line, std::vector<std::string>* names) {
+bool ParseKeyHeader(std::string_view line, std::vector<std::string>* names)
+{
     line = TrimRight(line);
-    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return false;
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']')
+        return false;
     std::string_view path = line.substr(1, line.size() - 2);
-    if (!StartsWithNoCase(path, kRootName)) return false;  // also "[-...]", a deletion
+    if (!StartsWithNoCase(path, kRootName))
+        return false;  // also "[-...]", a deletion
     path.remove_prefix(sizeof(kRootName) - 1);
     if (path.empty()) {
         names->clear();
         return true;
     }
-    if (path.front() != '\\') return false;
+    if (path.front() != '\\')
+        return false;
     path.remove_prefix(1);
     return !path.empty() && SplitRegPath(path, names);
 }
@@ -139,7 +171,8 @@ bool ParseKeyHeader(std::string_view line, std::vector<std::string>* names) {
 // One value line, with any continuation lines of a hex list; `next` is the
 // index of the line after the value's first line and is advanced past the
 // continuation lines.
-bool ParseValue(const std::vector<std::string_view>& lines, size_t* next, std::string_view line, RegKeyNode* key) {
+bool ParseValue(const std::vector<std::string_view>& lines, size_t* next, std::string_view line, RegKeyNode* key)
+{
     std::string name;
     if (line.front() == '@') {
         line.remove_prefix(1);
@@ -147,12 +180,14 @@ bool ParseValue(const std::vector<std::string_view>& lines, size_t* next, std::s
         return false;
     }
     line = TrimLeft(line);
-    if (line.empty() || line.front() != '=') return false;
+    if (line.empty() || line.front() != '=')
+        return false;
     line = TrimLeft(line.substr(1));
 
     if (!line.empty() && line.front() == '"') {
         std::string text;
-        if (!ParseQuoted(&line, &text) || !TrimRight(line).empty()) return false;
+        if (!ParseQuoted(&line, &text) || !TrimRight(line).empty())
+            return false;
         std::string data;
         Utf8ToCp932(text, &data);
         data.push_back('\0');
@@ -164,42 +199,52 @@ bool ParseValue(const std::vector<std::string_view>& lines, size_t* next, std::s
     }
     if (StartsWithNoCase(line, "dword:")) {
         uint32_t v;
-        if (!ParseHexNumber(TrimRight(line.substr(6)), 8, &v)) return false;
+        if (!ParseHexNumber(TrimRight(line.substr(6)), 8, &v))
+            return false;
         std::string data(4, '\0');
-        for (int i = 0; i < 4; ++i) data[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            data[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
         key->SetValue(name, REG_DWORD, std::move(data));
         return true;
     }
-    if (!StartsWithNoCase(line, "hex")) return false;
+    if (!StartsWithNoCase(line, "hex"))
+        return false;
     line.remove_prefix(3);
     uint32_t type = REG_BINARY;
     if (!line.empty() && line.front() == '(') {
         size_t close = line.find(')');
-        if (close == std::string_view::npos || !ParseHexNumber(line.substr(1, close - 1), 8, &type)) return false;
+        if (close == std::string_view::npos || !ParseHexNumber(line.substr(1, close - 1), 8, &type))
+            return false;
         line.remove_prefix(close + 1);
     }
-    if (line.empty() || line.front() != ':') return false;
+    if (line.empty() || line.front() != ':')
+        return false;
     line.remove_prefix(1);
 
     std::string list;
     while (true) {
         std::string_view part = TrimRight(line);
         bool continues = !part.empty() && part.back() == '\\';
-        if (continues) part.remove_suffix(1);
+        if (continues)
+            part.remove_suffix(1);
         list.append(part);
-        if (!continues || *next >= lines.size()) break;
+        if (!continues || *next >= lines.size())
+            break;
         line = TrimLeft(lines[(*next)++]);
     }
     std::string data;
-    if (!ParseHexBytes(list, &data)) return false;
+    if (!ParseHexBytes(list, &data))
+        return false;
     key->SetValue(name, type, std::move(data));
     return true;
 }
 
-void AppendQuoted(std::string* out, std::string_view text) {
+void AppendQuoted(std::string* out, std::string_view text)
+{
     out->push_back('"');
     for (char c : text) {
-        if (c == '\\' || c == '"') out->push_back('\\');
+        if (c == '\\' || c == '"')
+            out->push_back('\\');
         out->push_back(c);
     }
     out->push_back('"');
@@ -208,16 +253,21 @@ void AppendQuoted(std::string* out, std::string_view text) {
 // The UTF-8 form of a REG_SZ that can be written as a quoted string and read
 // back to the very same bytes: one terminating NUL, no other NUL, no line
 // breaks, and text that survives code page 932 -> UTF-8 -> code page 932.
-bool StringForm(const std::string& data, std::string* utf8) {
-    if (data.empty() || data.back() != '\0') return false;
+bool StringForm(const std::string& data, std::string* utf8)
+{
+    if (data.empty() || data.back() != '\0')
+        return false;
     std::string_view body(data.data(), data.size() - 1);
-    if (body.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos) return false;
-    if (!Cp932ToUtf8(body, utf8)) return false;
+    if (body.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos)
+        return false;
+    if (!Cp932ToUtf8(body, utf8))
+        return false;
     std::string back;
     return Utf8ToCp932(*utf8, &back) && back == body;
 }
 
-void AppendValue(std::string* out, const RegValue& value) {
+void AppendValue(std::string* out, const RegValue& value)
+{
     if (value.name.empty())
         out->push_back('@');
     else
@@ -231,7 +281,8 @@ void AppendValue(std::string* out, const RegValue& value) {
         AppendQuoted(out, utf8);
     } else if (value.type == REG_DWORD && value.data.size() == 4) {
         uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(value.data[i]);
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(value.data[i]);
         char buf[16];
         std::snprintf(buf, sizeof buf, "dword:%08x", v);
         out->append(buf);
@@ -263,48 +314,61 @@ void AppendValue(std::string* out, const RegValue& value) {
     out->push_back('\n');
 }
 
-void AppendKey(std::string* out, const RegKeyNode& key, const std::string& path) {
+void AppendKey(std::string* out, const RegKeyNode& key, const std::string& path)
+{
     if (!path.empty() || !key.values.empty()) {
         out->append("[").append(kRootName).append(path).append("]\n");
-        for (const RegValue& value : key.values) AppendValue(out, value);
+        for (const RegValue& value : key.values)
+            AppendValue(out, value);
         out->push_back('\n');
     }
-    for (const auto& sub : key.subkeys) AppendKey(out, *sub, path + "\\" + sub->name);
+    for (const auto& sub : key.subkeys)
+        AppendKey(out, *sub, path + "\\" + sub->name);
 }
 
 // ------------------------------------------------------------------ file I/O
 
-bool ReadAll(int fd, std::string* text) {
+bool ReadAll(int fd, std::string* text)
+{
     text->clear();
     char buf[65536];
     while (true) {
         ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
         text->append(buf, static_cast<size_t>(n));
     }
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteAll(int fd, std::string_view bytes)
+{
     while (!bytes.empty()) {
         ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
 }
 
-void RunHook(HiveWriteStage stage) {
-    if (auto hook = g_writeHook.load()) hook(stage);
+void RunHook(HiveWriteStage stage)
+{
+    if (auto hook = g_writeHook.load())
+        hook(stage);
 }
 
 // Replaces the hive file by `text`: a temporary file beside it, synced, then
 // renamed over it, then the folder synced. The caller holds the lock, so the
 // temporary file's fixed name is never written by two processes at once, and
 // one left behind by a crash is simply overwritten.
-LONG WriteHiveFile(const std::string& dir, const std::string& text) {
+LONG WriteHiveFile(const std::string& dir, const std::string& text)
+{
     std::string path = dir + "/user.reg";
     std::string temp = dir + "/user.reg.tmp";
     struct stat st;
@@ -312,16 +376,20 @@ LONG WriteHiveFile(const std::string& dir, const std::string& text) {
 
     IgnoreFileSizeSignal();  // past the file size limit the write fails, the process lives
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return ERROR_CANTWRITE;
+    if (fd < 0)
+        return ERROR_CANTWRITE;
     std::string_view bytes(text);
     size_t half = bytes.size() / 2;
     bool ok = WriteAll(fd, bytes.substr(0, half));
-    if (ok) RunHook(HiveWriteStage::kTempHalfWritten);
+    if (ok)
+        RunHook(HiveWriteStage::kTempHalfWritten);
     ok = ok && WriteAll(fd, bytes.substr(half));
-    if (ok && keepMode) ok = fchmod(fd, st.st_mode & 07777) == 0;
+    if (ok && keepMode)
+        ok = fchmod(fd, st.st_mode & 07777) == 0;
     ok = ok && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
-    if (ok) RunHook(HiveWriteStage::kTempWritten);
+    if (ok)
+        RunHook(HiveWriteStage::kTempWritten);
     ok = ok && rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         unlink(temp.c_str());
@@ -347,14 +415,15 @@ struct FileId {
     off_t size = 0;
     struct timespec mtime = {0, 0}, ctime = {0, 0};
 
-    bool operator==(const FileId& o) const {
-        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
-               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    bool operator==(const FileId& o) const
+    {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
     }
 };
 
-FileId IdOf(const struct stat& st) {
+FileId IdOf(const struct stat& st)
+{
     FileId id;
     id.exists = true;
     id.dev = st.st_dev;
@@ -367,7 +436,7 @@ FileId IdOf(const struct stat& st) {
 
 struct HiveCache {
     std::mutex mutex;
-    std::string path;        // the file `root` was read from
+    std::string path;  // the file `root` was read from
     bool valid = false;
     FileId id;
     LONG loadResult = ERROR_SUCCESS;
@@ -380,17 +449,20 @@ struct HiveCache {
 };
 
 // Never destroyed, so that the exit-time flush can still use it.
-HiveCache& Cache() {
+HiveCache& Cache()
+{
     static HiveCache* cache = new HiveCache;
     return *cache;
 }
 
-void CreatePath(RegKeyNode* key, const std::vector<std::string>& names, size_t from, bool* created) {
+void CreatePath(RegKeyNode* key, const std::vector<std::string>& names, size_t from, bool* created)
+{
     for (size_t i = from; i < names.size(); ++i) {
         RegKeyNode* sub = key->FindSubkey(names[i]);
         if (!sub) {
             sub = key->AddSubkey(names[i]);
-            if (created) *created = true;
+            if (created)
+                *created = true;
         }
         key = sub;
     }
@@ -398,14 +470,17 @@ void CreatePath(RegKeyNode* key, const std::vector<std::string>& names, size_t f
 
 // The stderr note is shown again when the program ends, as a terminal face
 // may have drawn over it.
-void SayCorruptAgainAtExit() {
+void SayCorruptAgainAtExit()
+{
     HiveCache& cache = Cache();
     if (!cache.corruptMessage.empty() && isatty(STDERR_FILENO))
         std::fputs(cache.corruptMessage.c_str(), stderr);
 }
 
-void ReportCorrupt(HiveCache& cache, size_t line) {
-    if (cache.reportedCorrupt == cache.id) return;
+void ReportCorrupt(HiveCache& cache, size_t line)
+{
+    if (cache.reportedCorrupt == cache.id)
+        return;
     cache.reportedCorrupt = cache.id;
     char text[64];
     std::snprintf(text, sizeof text, ":%zu", line);
@@ -417,7 +492,8 @@ void ReportCorrupt(HiveCache& cache, size_t line) {
 }
 
 // Brings `cache` up to the file at `path`. Called with the cache's mutex held.
-LONG Refresh(HiveCache& cache, const std::string& path) {
+LONG Refresh(HiveCache& cache, const std::string& path)
+{
     if (cache.path != path) {
         // Another prefix (only tests switch): nothing of the old one applies.
         cache.path = path;
@@ -429,7 +505,8 @@ LONG Refresh(HiveCache& cache, const std::string& path) {
     FileId id;
     struct stat st;
     if (fd < 0) {
-        if (errno != ENOENT) return ERROR_CANTREAD;
+        if (errno != ENOENT)
+            return ERROR_CANTREAD;
     } else if (fstat(fd, &st) != 0) {
         close(fd);
         return ERROR_CANTREAD;
@@ -437,7 +514,8 @@ LONG Refresh(HiveCache& cache, const std::string& path) {
         id = IdOf(st);
     }
     if (cache.valid && cache.id == id) {
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
         return cache.loadResult;
     }
 
@@ -447,12 +525,14 @@ LONG Refresh(HiveCache& cache, const std::string& path) {
     if (fd >= 0) {
         bool ok = ReadAll(fd, &text);
         close(fd);
-        if (!ok) return ERROR_CANTREAD;
+        if (!ok)
+            return ERROR_CANTREAD;
     }
     size_t badLine = 0;
     if (ParseHive(text, &cache.root, &badLine)) {
         cache.loadResult = ERROR_SUCCESS;
-        for (const auto& names : cache.pending) CreatePath(&cache.root, names, 0, nullptr);
+        for (const auto& names : cache.pending)
+            CreatePath(&cache.root, names, 0, nullptr);
     } else {
         cache.loadResult = ERROR_REGISTRY_CORRUPT;
         ParseHive("", &cache.root);
@@ -466,36 +546,44 @@ LONG Refresh(HiveCache& cache, const std::string& path) {
 
 // ------------------------------------------------------------------ tree
 
-bool RegNamesEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+bool RegNamesEqual(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
     return true;
 }
 
 namespace {
 
-std::string LowerName(std::string_view name) {
+std::string LowerName(std::string_view name)
+{
     std::string lower(name);
-    for (char& c : lower) c = AsciiLower(c);
+    for (char& c : lower)
+        c = AsciiLower(c);
     return lower;
 }
 
 }  // namespace
 
-RegKeyNode* RegKeyNode::FindSubkey(std::string_view subkeyName) const {
+RegKeyNode* RegKeyNode::FindSubkey(std::string_view subkeyName) const
+{
     auto it = subkeyIndex_.find(LowerName(subkeyName));
     return it == subkeyIndex_.end() ? nullptr : it->second;
 }
 
-RegKeyNode* RegKeyNode::AddSubkey(std::string_view subkeyName) {
+RegKeyNode* RegKeyNode::AddSubkey(std::string_view subkeyName)
+{
     subkeys.push_back(std::make_unique<RegKeyNode>());
     subkeys.back()->name = std::string(subkeyName);
     subkeyIndex_[LowerName(subkeyName)] = subkeys.back().get();
     return subkeys.back().get();
 }
 
-bool RegKeyNode::RemoveSubkey(const RegKeyNode* subkey) {
+bool RegKeyNode::RemoveSubkey(const RegKeyNode* subkey)
+{
     for (auto it = subkeys.begin(); it != subkeys.end(); ++it) {
         if (it->get() == subkey) {
             subkeyIndex_.erase(LowerName(subkey->name));
@@ -506,13 +594,16 @@ bool RegKeyNode::RemoveSubkey(const RegKeyNode* subkey) {
     return false;
 }
 
-RegValue* RegKeyNode::FindValue(std::string_view valueName) {
+RegValue* RegKeyNode::FindValue(std::string_view valueName)
+{
     for (RegValue& value : values)
-        if (RegNamesEqual(value.name, valueName)) return &value;
+        if (RegNamesEqual(value.name, valueName))
+            return &value;
     return nullptr;
 }
 
-void RegKeyNode::SetValue(std::string_view valueName, DWORD type, std::string data) {
+void RegKeyNode::SetValue(std::string_view valueName, DWORD type, std::string data)
+{
     RegValue* value = FindValue(valueName);
     if (!value) {
         values.emplace_back();
@@ -525,7 +616,8 @@ void RegKeyNode::SetValue(std::string_view valueName, DWORD type, std::string da
     value->hasFileText = false;
 }
 
-bool RegKeyNode::RemoveValue(std::string_view valueName) {
+bool RegKeyNode::RemoveValue(std::string_view valueName)
+{
     for (auto it = values.begin(); it != values.end(); ++it) {
         if (RegNamesEqual(it->name, valueName)) {
             values.erase(it);
@@ -535,55 +627,68 @@ bool RegKeyNode::RemoveValue(std::string_view valueName) {
     return false;
 }
 
-bool SplitRegPath(std::string_view path, std::vector<std::string>* names) {
+bool SplitRegPath(std::string_view path, std::vector<std::string>* names)
+{
     names->clear();
-    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-    if (path.empty()) return true;
+    if (!path.empty() && path.back() == '\\')
+        path.remove_suffix(1);
+    if (path.empty())
+        return true;
     while (true) {
         size_t sep = path.find('\\');
         std::string_view name = path.substr(0, sep);
-        if (name.empty()) return false;
+        if (name.empty())
+            return false;
         names->emplace_back(name);
-        if (sep == std::string_view::npos) return true;
+        if (sep == std::string_view::npos)
+            return true;
         path.remove_prefix(sep + 1);
     }
 }
 
-RegKeyNode* FindRegKey(const RegKeyNode& root, const std::vector<std::string>& names) {
+RegKeyNode* FindRegKey(const RegKeyNode& root, const std::vector<std::string>& names)
+{
     const RegKeyNode* key = &root;
     for (const std::string& name : names) {
         key = key->FindSubkey(name);
-        if (!key) return nullptr;
+        if (!key)
+            return nullptr;
     }
     return const_cast<RegKeyNode*>(key);
 }
 
 // ------------------------------------------------------------------ text
 
-bool ParseHive(std::string_view text, RegKeyNode* root, size_t* badLine) {
+bool ParseHive(std::string_view text, RegKeyNode* root, size_t* badLine)
+{
     *root = RegKeyNode();
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
 
     std::vector<std::string_view> lines = SplitLines(text);
     bool sawHeader = false;
     RegKeyNode* key = nullptr;
     size_t next = 0;
     size_t ignored;
-    if (!badLine) badLine = &ignored;
+    if (!badLine)
+        badLine = &ignored;
     std::vector<std::string> lastNames;
     std::vector<RegKeyNode*> lastKeys{root};  // lastKeys[i]: the key of lastNames' first i names
     while (next < lines.size()) {
         *badLine = next + 1;
         std::string_view line = TrimLeft(lines[next++]);
-        if (TrimRight(line).empty() || line.front() == ';') continue;
+        if (TrimRight(line).empty() || line.front() == ';')
+            continue;
         if (!sawHeader) {
-            if (TrimRight(line) != kHeader) return false;
+            if (TrimRight(line) != kHeader)
+                return false;
             sawHeader = true;
             continue;
         }
         if (line.front() == '[') {
             std::vector<std::string> names;
-            if (!ParseKeyHeader(line, &names)) return false;
+            if (!ParseKeyHeader(line, &names))
+                return false;
             // A file lists a key's subkeys one after the other: start from
             // the levels this header shares with the one before.
             size_t same = 0;
@@ -600,7 +705,8 @@ bool ParseHive(std::string_view text, RegKeyNode* root, size_t* badLine) {
             continue;
         }
         if ((line.front() == '"' || line.front() == '@') && key) {
-            if (!ParseValue(lines, &next, line, key)) return false;
+            if (!ParseValue(lines, &next, line, key))
+                return false;
             continue;
         }
         return false;
@@ -609,7 +715,8 @@ bool ParseHive(std::string_view text, RegKeyNode* root, size_t* badLine) {
     return true;
 }
 
-std::string FormatHive(const RegKeyNode& root) {
+std::string FormatHive(const RegKeyNode& root)
+{
     std::string out = std::string(kHeader) + "\n\n";
     AppendKey(&out, root, "");
     return out;
@@ -617,9 +724,13 @@ std::string FormatHive(const RegKeyNode& root) {
 
 // ------------------------------------------------------------------ file
 
-std::string HivePath() { return PrefixDir() + "/user.reg"; }
+std::string HivePath()
+{
+    return PrefixDir() + "/user.reg";
+}
 
-LONG ReadHive(const HiveUse& use) {
+LONG ReadHive(const HiveUse& use)
+{
     HiveCache& cache = Cache();
     std::lock_guard<std::mutex> guard(cache.mutex);
     LONG result = Refresh(cache, HivePath());
@@ -628,9 +739,11 @@ LONG ReadHive(const HiveUse& use) {
 
 namespace {
 
-LONG UpdateHiveIn(const std::string& dir, const HiveChange& change) {
+LONG UpdateHiveIn(const std::string& dir, const HiveChange& change)
+{
     int lockFd = open((dir + "/user.reg.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lockFd < 0) return ERROR_CANTWRITE;
+    if (lockFd < 0)
+        return ERROR_CANTWRITE;
     int locked;
     while ((locked = flock(lockFd, LOCK_EX)) != 0 && errno == EINTR) {
     }
@@ -650,7 +763,8 @@ LONG UpdateHiveIn(const std::string& dir, const HiveChange& change) {
         result = Refresh(cache, path);
         bool loaded = result == ERROR_SUCCESS;  // never write over a file we could not read
         bool changed = false;
-        if (loaded) result = change(cache.root, &changed);
+        if (loaded)
+            result = change(cache.root, &changed);
         bool write = loaded && ((result == ERROR_SUCCESS && changed) || !cache.pending.empty());
         if (write) {
             LONG written = WriteHiveFile(dir, FormatHive(cache.root));
@@ -662,7 +776,8 @@ LONG UpdateHiveIn(const std::string& dir, const HiveChange& change) {
             } else {
                 cache.valid = false;  // the tree holds what the file does not: read it again
             }
-            if (result == ERROR_SUCCESS) result = written;
+            if (result == ERROR_SUCCESS)
+                result = written;
         }
     }
     close(lockFd);  // releases the lock
@@ -672,24 +787,30 @@ LONG UpdateHiveIn(const std::string& dir, const HiveChange& change) {
 // The folder of the hive this process has keys pending for; empty for none.
 // Taken from the cache, not the environment, so that the keys go to the file
 // they were made for and no prefix is created on the way out.
-std::string PendingDir(HiveCache& cache) {
-    if (cache.pending.empty()) return std::string();
+std::string PendingDir(HiveCache& cache)
+{
+    if (cache.pending.empty())
+        return std::string();
     return cache.path.substr(0, cache.path.rfind('/'));
 }
 
-LONG FlushIn(const std::string& dir) {
-    if (dir.empty()) return ERROR_SUCCESS;
+LONG FlushIn(const std::string& dir)
+{
+    if (dir.empty())
+        return ERROR_SUCCESS;
     return UpdateHiveIn(dir, [](RegKeyNode&, bool*) -> LONG { return ERROR_SUCCESS; });
 }
 
 // At exit, possibly from a signal handler that interrupted a registry call:
 // a cache that is busy is left rather than waited for.
-void FlushAtExit() {
+void FlushAtExit()
+{
     std::string dir;
     {
         HiveCache& cache = Cache();
         std::unique_lock<std::mutex> guard(cache.mutex, std::try_to_lock);
-        if (!guard.owns_lock()) return;
+        if (!guard.owns_lock())
+            return;
         dir = PendingDir(cache);
     }
     FlushIn(dir);
@@ -697,15 +818,21 @@ void FlushAtExit() {
 
 }  // namespace
 
-LONG UpdateHive(const HiveChange& change) { return UpdateHiveIn(PrefixDir(), change); }
+LONG UpdateHive(const HiveChange& change)
+{
+    return UpdateHiveIn(PrefixDir(), change);
+}
 
-LONG AddKeysLater(const std::vector<std::string>& base, const std::vector<std::string>& names) {
+LONG AddKeysLater(const std::vector<std::string>& base, const std::vector<std::string>& names)
+{
     HiveCache& cache = Cache();
     std::lock_guard<std::mutex> guard(cache.mutex);
     LONG result = Refresh(cache, HivePath());
-    if (result != ERROR_SUCCESS) return result;
+    if (result != ERROR_SUCCESS)
+        return result;
     RegKeyNode* key = FindRegKey(cache.root, base);
-    if (!key) return ERROR_KEY_DELETED;
+    if (!key)
+        return ERROR_KEY_DELETED;
     bool created = false;
     CreatePath(key, names, base.size(), &created);
     if (created) {
@@ -719,7 +846,8 @@ LONG AddKeysLater(const std::vector<std::string>& base, const std::vector<std::s
     return ERROR_SUCCESS;
 }
 
-LONG FlushHive() {
+LONG FlushHive()
+{
     std::string dir;
     {
         HiveCache& cache = Cache();
@@ -729,6 +857,9 @@ LONG FlushHive() {
     return FlushIn(dir);
 }
 
-void SetHiveWriteHookForTest(void (*hook)(HiveWriteStage stage)) { g_writeHook = hook; }
+void SetHiveWriteHookForTest(void (*hook)(HiveWriteStage stage))
+{
+    g_writeHook = hook;
+}
 
 }  // namespace zev::posix

@@ -100,10 +100,10 @@ LONG FlushHive();
 
 // For crash tests: called by the writer at each stage of replacing the file.
 enum class HiveWriteStage {
-    kLocked,             // holding the lock, before reading the file
-    kTempHalfWritten,    // half of the new text is in the temporary file
-    kTempWritten,        // the temporary file is complete and synced
-    kReplaced,           // the new file is in place, still holding the lock
+    kLocked,           // holding the lock, before reading the file
+    kTempHalfWritten,  // half of the new text is in the temporary file
+    kTempWritten,      // the temporary file is complete and synced
+    kReplaced,         // the new file is in place, still holding the lock
 };
 void SetHiveWriteHookForTest(void (*hook)(HiveWriteStage stage));
 

@@ -20,10 +20,9 @@ struct KeyName {
 };
 
 const KeyName kKeys[] = {
-    {"tab", VK_TAB, false},      {"shift-tab", VK_TAB, true}, {"enter", VK_RETURN, false},
-    {"esc", VK_ESCAPE, false},   {"space", VK_SPACE, false},  {"up", VK_UP, false},
-    {"down", VK_DOWN, false},    {"left", VK_LEFT, false},    {"right", VK_RIGHT, false},
-    {"pageup", VK_PRIOR, false}, {"pagedown", VK_NEXT, false}, {"f1", VK_F1, false},
+    {"tab", VK_TAB, false},     {"shift-tab", VK_TAB, true}, {"enter", VK_RETURN, false},  {"esc", VK_ESCAPE, false},
+    {"space", VK_SPACE, false}, {"up", VK_UP, false},        {"down", VK_DOWN, false},     {"left", VK_LEFT, false},
+    {"right", VK_RIGHT, false}, {"pageup", VK_PRIOR, false}, {"pagedown", VK_NEXT, false}, {"f1", VK_F1, false},
 };
 
 // Written straight to the stream a line at a time: a dump of a long log
@@ -39,12 +38,23 @@ void WriteEscaped(std::ostream& out, const std::string& utf8)
     for (size_t i = 0; i < utf8.size(); ++i) {
         const char* escape = nullptr;
         switch (utf8[i]) {
-        case '\\': escape = "\\\\"; break;
-        case '"': escape = "\\\""; break;
-        case '\r': escape = "\\r"; break;
-        case '\n': escape = "\\n"; break;
-        case '\t': escape = "\\t"; break;
-        default: continue;
+        case '\\':
+            escape = "\\\\";
+            break;
+        case '"':
+            escape = "\\\"";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\t':
+            escape = "\\t";
+            break;
+        default:
+            continue;
         }
         out.write(utf8.data() + plain, static_cast<std::streamsize>(i - plain));
         out << escape;

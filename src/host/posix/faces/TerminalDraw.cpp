@@ -193,8 +193,8 @@ void DrawDialogs(const TerminalView& view)
 void DrawTooSmall(const TerminalView& view)
 {
     // Short enough for the narrowest terminals: "terminal too small (30x12)".
-    std::string note = "terminal too small (" + std::to_string(view.NeededColumns()) + "x" +
-                       std::to_string(view.NeededRows()) + ")";
+    std::string note =
+        "terminal too small (" + std::to_string(view.NeededColumns()) + "x" + std::to_string(view.NeededRows()) + ")";
     Put(0, 0, std::wstring(note.begin(), note.end()), A_BOLD);
 }
 

@@ -373,8 +373,8 @@ TerminalFace* CreateTerminalFace(std::string* whyNot)
         del_curterm(cur_term);  // only a check: the screen makes its own
     }
     if (!usable) {
-        *whyNot = "zevupdate: cannot draw the dialog on this terminal (TERM=" + termName + "): " +
-                  (known ? "it cannot move the cursor" : "the type is unknown") +
+        *whyNot = "zevupdate: cannot draw the dialog on this terminal (TERM=" + termName +
+                  "): " + (known ? "it cannot move the cursor" : "the type is unknown") +
                   "; set TERM to the terminal's type, for example xterm-256color";
         if (tty.opened) {
             std::fclose(tty.in);

@@ -60,13 +60,12 @@ InputResult HandleMouse(TerminalView& view, MouseState& mouse)
         return InputResult::kIgnored;
     if (event.bstate & BUTTON4_PRESSED) {
         HWND edit = view.EditAt(event.y, event.x);
-        return edit != NULL && view.Scroll(edit, EditScroll::WheelUp) ? InputResult::kScrolled
-                                                                       : InputResult::kIgnored;
+        return edit != NULL && view.Scroll(edit, EditScroll::WheelUp) ? InputResult::kScrolled : InputResult::kIgnored;
     }
     if (event.bstate & BUTTON5_PRESSED) {
         HWND edit = view.EditAt(event.y, event.x);
         return edit != NULL && view.Scroll(edit, EditScroll::WheelDown) ? InputResult::kScrolled
-                                                                         : InputResult::kIgnored;
+                                                                        : InputResult::kIgnored;
     }
     HWND under = view.WindowAt(event.y, event.x);
     if (event.bstate & BUTTON1_PRESSED) {
@@ -90,20 +89,37 @@ InputResult HandleMouse(TerminalView& view, MouseState& mouse)
 InputResult HandleKeyCode(TerminalView& view, MouseState& mouse, wint_t key)
 {
     switch (key) {
-    case KEY_RESIZE: return InputResult::kResized;
-    case KEY_MOUSE: return HandleMouse(view, mouse);
-    case KEY_BTAB: PressKey(VK_TAB, true); return InputResult::kPosted;
-    case KEY_ENTER: PressKey(VK_RETURN); return InputResult::kPosted;
-    case KEY_F(1): PressKey(VK_F1); return InputResult::kPosted;
-    case KEY_UP: return ScrollOrPress(view, VK_UP, EditScroll::LineUp);
-    case KEY_DOWN: return ScrollOrPress(view, VK_DOWN, EditScroll::LineDown);
-    case KEY_LEFT: return ScrollOrPress(view, VK_LEFT, EditScroll::Left);
-    case KEY_RIGHT: return ScrollOrPress(view, VK_RIGHT, EditScroll::Right);
-    case KEY_PPAGE: return ScrollOrPress(view, VK_PRIOR, EditScroll::PageUp);
-    case KEY_NPAGE: return ScrollOrPress(view, VK_NEXT, EditScroll::PageDown);
-    case KEY_HOME: return ScrollOrPress(view, VK_HOME, EditScroll::Top);
-    case KEY_END: return ScrollOrPress(view, VK_END, EditScroll::Bottom);
-    default: return InputResult::kIgnored;
+    case KEY_RESIZE:
+        return InputResult::kResized;
+    case KEY_MOUSE:
+        return HandleMouse(view, mouse);
+    case KEY_BTAB:
+        PressKey(VK_TAB, true);
+        return InputResult::kPosted;
+    case KEY_ENTER:
+        PressKey(VK_RETURN);
+        return InputResult::kPosted;
+    case KEY_F(1):
+        PressKey(VK_F1);
+        return InputResult::kPosted;
+    case KEY_UP:
+        return ScrollOrPress(view, VK_UP, EditScroll::LineUp);
+    case KEY_DOWN:
+        return ScrollOrPress(view, VK_DOWN, EditScroll::LineDown);
+    case KEY_LEFT:
+        return ScrollOrPress(view, VK_LEFT, EditScroll::Left);
+    case KEY_RIGHT:
+        return ScrollOrPress(view, VK_RIGHT, EditScroll::Right);
+    case KEY_PPAGE:
+        return ScrollOrPress(view, VK_PRIOR, EditScroll::PageUp);
+    case KEY_NPAGE:
+        return ScrollOrPress(view, VK_NEXT, EditScroll::PageDown);
+    case KEY_HOME:
+        return ScrollOrPress(view, VK_HOME, EditScroll::Top);
+    case KEY_END:
+        return ScrollOrPress(view, VK_END, EditScroll::Bottom);
+    default:
+        return InputResult::kIgnored;
     }
 }
 
@@ -134,13 +150,20 @@ EscapeMeaning DecodeCsi(const std::wstring& rest, bool complete)
         return ignored;
     auto key = [](int code) { return EscapeMeaning{EscapeMeaning::kKey, code}; };
     switch (final) {
-    case L'A': return key(KEY_UP);
-    case L'B': return key(KEY_DOWN);
-    case L'C': return key(KEY_RIGHT);
-    case L'D': return key(KEY_LEFT);
-    case L'H': return key(KEY_HOME);
-    case L'F': return key(KEY_END);
-    case L'Z': return key(KEY_BTAB);
+    case L'A':
+        return key(KEY_UP);
+    case L'B':
+        return key(KEY_DOWN);
+    case L'C':
+        return key(KEY_RIGHT);
+    case L'D':
+        return key(KEY_LEFT);
+    case L'H':
+        return key(KEY_HOME);
+    case L'F':
+        return key(KEY_END);
+    case L'Z':
+        return key(KEY_BTAB);
     case L'~':
         if (params == L"1" || params == L"7")
             return key(KEY_HOME);
@@ -151,7 +174,8 @@ EscapeMeaning DecodeCsi(const std::wstring& rest, bool complete)
         if (params == L"6")
             return key(KEY_NPAGE);
         return ignored;  // Insert, Delete, F5 and up
-    default: return ignored;
+    default:
+        return ignored;
     }
 }
 
@@ -162,15 +186,24 @@ EscapeMeaning DecodeSs3(const std::wstring& rest, bool complete)
         return complete ? EscapeMeaning{EscapeMeaning::kIgnored} : EscapeMeaning{EscapeMeaning::kNeedMore};
     auto key = [](int code) { return EscapeMeaning{EscapeMeaning::kKey, code}; };
     switch (rest[1]) {
-    case L'A': return key(KEY_UP);
-    case L'B': return key(KEY_DOWN);
-    case L'C': return key(KEY_RIGHT);
-    case L'D': return key(KEY_LEFT);
-    case L'H': return key(KEY_HOME);
-    case L'F': return key(KEY_END);
-    case L'M': return key(KEY_ENTER);
-    case L'P': return key(KEY_F(1));
-    default: return EscapeMeaning{EscapeMeaning::kIgnored};
+    case L'A':
+        return key(KEY_UP);
+    case L'B':
+        return key(KEY_DOWN);
+    case L'C':
+        return key(KEY_RIGHT);
+    case L'D':
+        return key(KEY_LEFT);
+    case L'H':
+        return key(KEY_HOME);
+    case L'F':
+        return key(KEY_END);
+    case L'M':
+        return key(KEY_ENTER);
+    case L'P':
+        return key(KEY_F(1));
+    default:
+        return EscapeMeaning{EscapeMeaning::kIgnored};
     }
 }
 
@@ -214,9 +247,12 @@ InputResult HandleEscape(TerminalView& view, MouseState& mouse,
         meaning = DecodeEscape(rest, false);
     }
     switch (meaning.kind) {
-    case EscapeMeaning::kLoneEscape: return HandleInput(view, mouse, false, kEscape);
-    case EscapeMeaning::kKey: return HandleInput(view, mouse, true, static_cast<wint_t>(meaning.keyCode));
-    default: return InputResult::kIgnored;
+    case EscapeMeaning::kLoneEscape:
+        return HandleInput(view, mouse, false, kEscape);
+    case EscapeMeaning::kKey:
+        return HandleInput(view, mouse, true, static_cast<wint_t>(meaning.keyCode));
+    default:
+        return InputResult::kIgnored;
     }
 }
 

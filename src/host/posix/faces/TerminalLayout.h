@@ -36,8 +36,8 @@ struct ControlCells {
 
 struct DialogCells {
     HWND dialog = NULL;
-    CellRect frame;   // the border; the caption sits on its top line
-    CellRect client;  // inside the border
+    CellRect frame;                      // the border; the caption sits on its top line
+    CellRect client;                     // inside the border
     std::vector<ControlCells> controls;  // the visible controls, in creation order
     // Controls apart in the template are apart here, and each push button
     // has room for its caption (see kButtonCaptionCells).

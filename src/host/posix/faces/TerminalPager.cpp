@@ -10,9 +10,8 @@ namespace zev::posix {
 
 bool RunPager(const std::string& linuxPath, int ttyIn, int ttyOut)
 {
-    static const char kScript[] =
-        "if [ -n \"$PAGER\" ]; then exec $PAGER \"$1\"; fi; "
-        "if command -v less >/dev/null 2>&1; then exec less \"$1\"; fi; exec more \"$1\"";
+    static const char kScript[] = "if [ -n \"$PAGER\" ]; then exec $PAGER \"$1\"; fi; "
+                                  "if command -v less >/dev/null 2>&1; then exec less \"$1\"; fi; exec more \"$1\"";
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return false;

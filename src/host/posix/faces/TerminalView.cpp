@@ -152,16 +152,38 @@ bool TerminalView::Scroll(HWND edit, EditScroll how)
     int oldTop = view.top, oldLeft = view.left;
     int page = std::max(1, area.height);
     switch (how) {
-    case EditScroll::LineUp: view.top -= 1; break;
-    case EditScroll::LineDown: view.top += 1; break;
-    case EditScroll::PageUp: view.top -= page; break;
-    case EditScroll::PageDown: view.top += page; break;
-    case EditScroll::Top: view.top = 0; view.left = 0; break;
-    case EditScroll::Bottom: view.top = static_cast<int>(view.lines.size()); view.left = 0; break;
-    case EditScroll::Left: view.left -= kColumnsPerSideStep; break;
-    case EditScroll::Right: view.left += kColumnsPerSideStep; break;
-    case EditScroll::WheelUp: view.top -= kLinesPerWheelStep; break;
-    case EditScroll::WheelDown: view.top += kLinesPerWheelStep; break;
+    case EditScroll::LineUp:
+        view.top -= 1;
+        break;
+    case EditScroll::LineDown:
+        view.top += 1;
+        break;
+    case EditScroll::PageUp:
+        view.top -= page;
+        break;
+    case EditScroll::PageDown:
+        view.top += page;
+        break;
+    case EditScroll::Top:
+        view.top = 0;
+        view.left = 0;
+        break;
+    case EditScroll::Bottom:
+        view.top = static_cast<int>(view.lines.size());
+        view.left = 0;
+        break;
+    case EditScroll::Left:
+        view.left -= kColumnsPerSideStep;
+        break;
+    case EditScroll::Right:
+        view.left += kColumnsPerSideStep;
+        break;
+    case EditScroll::WheelUp:
+        view.top -= kLinesPerWheelStep;
+        break;
+    case EditScroll::WheelDown:
+        view.top += kLinesPerWheelStep;
+        break;
     }
     Clamp(view, area);
     if (view.top == oldTop && view.left == oldLeft)

@@ -37,24 +37,30 @@ struct sigaction g_previous[3];
 
 std::atomic<void (*)(CopyStage)> g_hook{nullptr};
 
-int IndexOf(int sig) {
+int IndexOf(int sig)
+{
     for (int i = 0; i < 3; ++i)
-        if (kEndSignals[i] == sig) return i;
+        if (kEndSignals[i] == sig)
+            return i;
     return -1;
 }
 
-bool IsFunction(const struct sigaction& action) {
+bool IsFunction(const struct sigaction& action)
+{
     return (action.sa_flags & SA_SIGINFO) ? action.sa_sigaction != nullptr
                                           : action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
 }
 
 // Async-signal-safe: unlink only.
-void RemoveLiveTemps() {
+void RemoveLiveTemps()
+{
     for (Slot& slot : g_slots)
-        if (slot.state.load() == 2) unlink(slot.path);
+        if (slot.state.load() == 2)
+            unlink(slot.path);
 }
 
-void OnEndSignal(int sig, siginfo_t* info, void* context) {
+void OnEndSignal(int sig, siginfo_t* info, void* context)
+{
     int savedErrno = errno;
     RemoveLiveTemps();
     // Then whatever would have happened without us: the handler that was
@@ -82,21 +88,26 @@ void OnEndSignal(int sig, siginfo_t* info, void* context) {
 
 // Put in place before each copy, in front of whatever handler is there by
 // then: a face may install its own after the first copy.
-void ArmEndSignals() {
+void ArmEndSignals()
+{
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
     for (int i = 0; i < 3; ++i) {
         struct sigaction current;
-        if (sigaction(kEndSignals[i], nullptr, &current) != 0) continue;
-        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnEndSignal) continue;
-        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;  // nohup and the like
+        if (sigaction(kEndSignals[i], nullptr, &current) != 0)
+            continue;
+        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnEndSignal)
+            continue;
+        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN)
+            continue;  // nohup and the like
         g_previous[i] = current;
         struct sigaction ours;
         memset(&ours, 0, sizeof ours);
         ours.sa_sigaction = OnEndSignal;
         ours.sa_flags = SA_SIGINFO | SA_RESTART;
         sigemptyset(&ours.sa_mask);
-        for (int s : kEndSignals) sigaddset(&ours.sa_mask, s);
+        for (int s : kEndSignals)
+            sigaddset(&ours.sa_mask, s);
         sigaction(kEndSignals[i], &ours, nullptr);
     }
 }
@@ -105,10 +116,12 @@ void ArmEndSignals() {
 // created or renamed unseen by the handler.
 class EndSignalsBlocked {
 public:
-    EndSignalsBlocked() {
+    EndSignalsBlocked()
+    {
         sigset_t set;
         sigemptyset(&set);
-        for (int s : kEndSignals) sigaddset(&set, s);
+        for (int s : kEndSignals)
+            sigaddset(&set, s);
         pthread_sigmask(SIG_BLOCK, &set, &old_);
     }
     ~EndSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
@@ -117,8 +130,10 @@ private:
     sigset_t old_;
 };
 
-int ClaimSlot(const std::string& path) {
-    if (path.size() >= sizeof(g_slots[0].path)) return -1;
+int ClaimSlot(const std::string& path)
+{
+    if (path.size() >= sizeof(g_slots[0].path))
+        return -1;
     for (int i = 0; i < kSlots; ++i) {
         int expected = 0;
         if (g_slots[i].state.compare_exchange_strong(expected, 1)) {
@@ -130,17 +145,21 @@ int ClaimSlot(const std::string& path) {
     return -1;  // more copies at once than slots: this one is not cleaned on a signal
 }
 
-void ReleaseSlot(int slot) {
-    if (slot >= 0) g_slots[slot].state.store(0);
+void ReleaseSlot(int slot)
+{
+    if (slot >= 0)
+        g_slots[slot].state.store(0);
 }
 
-bool IsTempName(const char* name) {
+bool IsTempName(const char* name)
+{
     return strncmp(name, kTempPrefix, sizeof kTempPrefix - 1) == 0 && strlen(name) == sizeof kTempPattern - 1;
 }
 
 }  // namespace
 
-void IgnoreFileSizeSignal() {
+void IgnoreFileSizeSignal()
+{
     static std::once_flag done;
     std::call_once(done, [] {
         struct sigaction current;
@@ -150,8 +169,10 @@ void IgnoreFileSizeSignal() {
     });
 }
 
-CopyTemp::~CopyTemp() {
-    if (fd_ >= 0) close(fd_);
+CopyTemp::~CopyTemp()
+{
+    if (fd_ >= 0)
+        close(fd_);
     if (!path_.empty()) {
         EndSignalsBlocked blocked;
         unlink(path_.c_str());
@@ -159,13 +180,15 @@ CopyTemp::~CopyTemp() {
     }
 }
 
-bool CopyTemp::Create(const std::string& folder) {
+bool CopyTemp::Create(const std::string& folder)
+{
     IgnoreFileSizeSignal();
     ArmEndSignals();
     std::string path = folder + "/" + kTempPattern;
     EndSignalsBlocked blocked;
     fd_ = mkostemp(path.data(), O_CLOEXEC);
-    if (fd_ < 0) return false;
+    if (fd_ < 0)
+        return false;
     // Held until the file is renamed: a lock that can be taken marks a
     // temporary file whose copy is dead.
     flock(fd_, LOCK_EX | LOCK_NB);
@@ -174,20 +197,23 @@ bool CopyTemp::Create(const std::string& folder) {
     return true;
 }
 
-bool CopyTemp::CreateAt(const std::string& target) {
+bool CopyTemp::CreateAt(const std::string& target)
+{
     IgnoreFileSizeSignal();
     ArmEndSignals();
     EndSignalsBlocked blocked;
     // O_EXCL: a file or link that came in the way is never written through.
     fd_ = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd_ < 0) return false;
+    if (fd_ < 0)
+        return false;
     path_ = target;
     atTarget_ = true;
     slot_ = ClaimSlot(path_);
     return true;
 }
 
-bool CopyTemp::Commit(const std::string& target) {
+bool CopyTemp::Commit(const std::string& target)
+{
     if (atTarget_) {
         // Complete under its own name: an end signal before the slot is
         // released removes a whole copy, one after it leaves one; neither
@@ -200,7 +226,8 @@ bool CopyTemp::Commit(const std::string& target) {
         return close(fd) == 0;
     }
     EndSignalsBlocked blocked;
-    if (rename(path_.c_str(), target.c_str()) != 0) return false;
+    if (rename(path_.c_str(), target.c_str()) != 0)
+        return false;
     path_.clear();
     ReleaseSlot(slot_);
     slot_ = -1;
@@ -210,15 +237,18 @@ bool CopyTemp::Commit(const std::string& target) {
     return close(fd) == 0;
 }
 
-bool RemoveStaleCopyTemps(const std::string& folder) {
+bool RemoveStaleCopyTemps(const std::string& folder)
+{
     static std::mutex mutex;
     static std::set<std::string> cleaned;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!cleaned.insert(folder).second) return false;
+        if (!cleaned.insert(folder).second)
+            return false;
     }
     int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return false;
+    if (dirFd < 0)
+        return false;
     DIR* dir = fdopendir(dirFd);
     if (!dir) {
         close(dirFd);
@@ -226,23 +256,32 @@ bool RemoveStaleCopyTemps(const std::string& folder) {
     }
     bool removed = false;
     while (const dirent* entry = readdir(dir)) {
-        if (!IsTempName(entry->d_name)) continue;
+        if (!IsTempName(entry->d_name))
+            continue;
         struct stat st;
-        if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
         int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         // Another process's copy in progress holds its lock: leave that one.
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && unlinkat(dirFd, entry->d_name, 0) == 0) removed = true;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && unlinkat(dirFd, entry->d_name, 0) == 0)
+            removed = true;
         close(fd);
     }
     closedir(dir);
     return removed;
 }
 
-void SetCopyHookForTest(void (*hook)(CopyStage stage)) { g_hook = hook; }
+void SetCopyHookForTest(void (*hook)(CopyStage stage))
+{
+    g_hook = hook;
+}
 
-void RunCopyHook(CopyStage stage) {
-    if (auto hook = g_hook.load()) hook(stage);
+void RunCopyHook(CopyStage stage)
+{
+    if (auto hook = g_hook.load())
+        hook(stage);
 }
 
 }  // namespace zev::posix

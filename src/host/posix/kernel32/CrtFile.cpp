@@ -109,10 +109,18 @@ FILE* HostFopen(const char* path, const char* mode)
     bool update = strchr(mode, '+') != NULL;
     int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode[0]) {
-    case 'r': flags |= update ? O_RDWR : O_RDONLY; break;
-    case 'w': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT; break;
-    case 'a': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
-    default: errno = EINVAL; return NULL;
+    case 'r':
+        flags |= update ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT;
+        break;
+    case 'a':
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        errno = EINVAL;
+        return NULL;
     }
     if (strchr(mode, 'x') != NULL)
         flags |= O_EXCL;

@@ -28,17 +28,22 @@ thread_local bool t_convertersGone = false;
 
 class Converters {
 public:
-    ~Converters() {
+    ~Converters()
+    {
         for (iconv_t& cd : cds_)
-            if (cd != Invalid()) iconv_close(cd);
+            if (cd != Invalid())
+                iconv_close(cd);
     }
 
     // The descriptor for one direction, reset to its initial state.
-    iconv_t Get(Direction d) {
+    iconv_t Get(Direction d)
+    {
         static const char* const kFrom[] = {"CP932", "UTF-8", "CP932", kUtf16, kUtf16};
         static const char* const kTo[] = {"UTF-8", "CP932", kUtf16, "CP932", "UTF-8"};
-        if (cds_[d] == Invalid()) cds_[d] = iconv_open(kTo[d], kFrom[d]);
-        if (cds_[d] != Invalid()) iconv(cds_[d], nullptr, nullptr, nullptr, nullptr);
+        if (cds_[d] == Invalid())
+            cds_[d] = iconv_open(kTo[d], kFrom[d]);
+        if (cds_[d] != Invalid())
+            iconv(cds_[d], nullptr, nullptr, nullptr, nullptr);
         return cds_[d];
     }
 
@@ -48,7 +53,8 @@ private:
     iconv_t cds_[kDirectionCount] = {Invalid(), Invalid(), Invalid(), Invalid(), Invalid()};
 };
 
-Converters& ThreadConverters() {
+Converters& ThreadConverters()
+{
     struct Owned {
         ~Owned() { t_convertersGone = true; }
         Converters converters;
@@ -61,7 +67,8 @@ Converters& ThreadConverters() {
 // `replace` appends a substitute to `out` and returns how many input bytes to
 // pass over. Returns false when anything was replaced.
 bool Convert(Direction d, const char* in, size_t inSize, std::string* out,
-             const std::function<size_t(const char* at, size_t left, std::string* out)>& replace) {
+             const std::function<size_t(const char* at, size_t left, std::string* out)>& replace)
+{
     // ASCII is the same bytes in code page 932 and UTF-8 (paths mostly are):
     // no converter needed.
     if ((d == kCp932ToUtf8 || d == kUtf8ToCp932) &&
@@ -75,7 +82,8 @@ bool Convert(Direction d, const char* in, size_t inSize, std::string* out,
     if (cd == Converters::Invalid()) {
         // No converter at all: every byte is a replacement.
         size_t pos = 0;
-        while (pos < inSize) pos += replace(in + pos, inSize - pos, out);
+        while (pos < inSize)
+            pos += replace(in + pos, inSize - pos, out);
         return inSize == 0;
     }
     bool clean = true;
@@ -89,46 +97,59 @@ bool Convert(Direction d, const char* in, size_t inSize, std::string* out,
         int err = errno;
         out->append(buffer, static_cast<size_t>(dst - buffer));
         if (r != static_cast<size_t>(-1)) {
-            if (srcLeft == 0) break;
+            if (srcLeft == 0)
+                break;
             continue;
         }
-        if (err == E2BIG) continue;
+        if (err == E2BIG)
+            continue;
         // EILSEQ or EINVAL (a sequence cut off at the end): substitute.
         clean = false;
         size_t skip = replace(src, srcLeft, out);
-        if (skip > srcLeft) skip = srcLeft;
+        if (skip > srcLeft)
+            skip = srcLeft;
         src += skip;
         srcLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (srcLeft == 0) break;
+        if (srcLeft == 0)
+            break;
     }
     return clean;
 }
 
 // Length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
-size_t Utf8SequenceLength(unsigned char lead, const char* at, size_t left) {
+size_t Utf8SequenceLength(unsigned char lead, const char* at, size_t left)
+{
     size_t n = 1;
-    if (lead >= 0xF0 && lead <= 0xF4) n = 4;
-    else if (lead >= 0xE0) n = 3;
-    else if (lead >= 0xC2 && lead <= 0xDF) n = 2;
-    if (n > left) return 1;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        n = 4;
+    else if (lead >= 0xE0)
+        n = 3;
+    else if (lead >= 0xC2 && lead <= 0xDF)
+        n = 2;
+    if (n > left)
+        return 1;
     for (size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(at[i]) & 0xC0) != 0x80) return 1;
+        if ((static_cast<unsigned char>(at[i]) & 0xC0) != 0x80)
+            return 1;
     return n;
 }
 
-size_t ReplaceWithQuestionMarkUtf8(const char* at, size_t left, std::string* out) {
+size_t ReplaceWithQuestionMarkUtf8(const char* at, size_t left, std::string* out)
+{
     out->push_back('?');
     return Utf8SequenceLength(static_cast<unsigned char>(at[0]), at, left);
 }
 
-size_t ReplaceWithQuestionMarkUtf16(const char* at, size_t left, std::string* out) {
+size_t ReplaceWithQuestionMarkUtf16(const char* at, size_t left, std::string* out)
+{
     out->push_back('?');
     if (left >= 4) {
         char16_t first, second;
         __builtin_memcpy(&first, at, 2);
         __builtin_memcpy(&second, at + 2, 2);
-        if (first >= 0xD800 && first <= 0xDBFF && second >= 0xDC00 && second <= 0xDFFF) return 4;
+        if (first >= 0xD800 && first <= 0xDBFF && second >= 0xDC00 && second <= 0xDFFF)
+            return 4;
     }
     return 2;
 }
@@ -136,66 +157,79 @@ size_t ReplaceWithQuestionMarkUtf16(const char* at, size_t left, std::string* ou
 // Bytes of code page 932 that stand for no character: a lead byte with a
 // trail byte is one unassigned character (two bytes), as Windows reads it;
 // anything else is one byte.
-size_t Cp932InvalidLength(const char* at, size_t left) {
+size_t Cp932InvalidLength(const char* at, size_t left)
+{
     unsigned char lead = static_cast<unsigned char>(at[0]);
     bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-    if (!isLead || left < 2) return 1;
+    if (!isLead || left < 2)
+        return 1;
     unsigned char trail = static_cast<unsigned char>(at[1]);
     return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC) ? 2 : 1;
 }
 
-size_t ReplaceWithFffdUtf8(const char* at, size_t left, std::string* out) {
+size_t ReplaceWithFffdUtf8(const char* at, size_t left, std::string* out)
+{
     out->append("\xEF\xBF\xBD");
     return Cp932InvalidLength(at, left);
 }
 
-size_t ReplaceWithFffdUtf16(const char* at, size_t left, std::string* out) {
+size_t ReplaceWithFffdUtf16(const char* at, size_t left, std::string* out)
+{
     const char16_t c = 0xFFFD;
     out->append(reinterpret_cast<const char*>(&c), 2);
     return Cp932InvalidLength(at, left);
 }
 
-size_t ReplaceUtf16WithFffdUtf8(const char*, size_t left, std::string* out) {
+size_t ReplaceUtf16WithFffdUtf8(const char*, size_t left, std::string* out)
+{
     out->append("\xEF\xBF\xBD");
     return left >= 2 ? 2 : left;
 }
 
 }  // namespace
 
-bool Cp932ToUtf8(std::string_view cp932, std::string* utf8) {
+bool Cp932ToUtf8(std::string_view cp932, std::string* utf8)
+{
     return Convert(kCp932ToUtf8, cp932.data(), cp932.size(), utf8, ReplaceWithFffdUtf8);
 }
 
-std::string Cp932ToUtf8(std::string_view cp932) {
+std::string Cp932ToUtf8(std::string_view cp932)
+{
     std::string utf8;
     Cp932ToUtf8(cp932, &utf8);
     return utf8;
 }
 
-bool Utf8ToCp932(std::string_view utf8, std::string* cp932) {
+bool Utf8ToCp932(std::string_view utf8, std::string* cp932)
+{
     return Convert(kUtf8ToCp932, utf8.data(), utf8.size(), cp932, ReplaceWithQuestionMarkUtf8);
 }
 
-std::string Utf8ToCp932(std::string_view utf8) {
+std::string Utf8ToCp932(std::string_view utf8)
+{
     std::string cp932;
     Utf8ToCp932(utf8, &cp932);
     return cp932;
 }
 
-bool Cp932ToUtf16(std::string_view cp932, std::u16string* utf16) {
+bool Cp932ToUtf16(std::string_view cp932, std::u16string* utf16)
+{
     std::string bytes;
     bool clean = Convert(kCp932ToUtf16, cp932.data(), cp932.size(), &bytes, ReplaceWithFffdUtf16);
     utf16->assign(bytes.size() / 2, u'\0');
-    if (!bytes.empty()) __builtin_memcpy(utf16->data(), bytes.data(), utf16->size() * 2);
+    if (!bytes.empty())
+        __builtin_memcpy(utf16->data(), bytes.data(), utf16->size() * 2);
     return clean;
 }
 
-bool Utf16ToCp932(std::u16string_view utf16, std::string* cp932) {
+bool Utf16ToCp932(std::u16string_view utf16, std::string* cp932)
+{
     return Convert(kUtf16ToCp932, reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2, cp932,
                    ReplaceWithQuestionMarkUtf16);
 }
 
-bool Utf16ToUtf8(std::u16string_view utf16, std::string* utf8) {
+bool Utf16ToUtf8(std::u16string_view utf16, std::string* utf8)
+{
     return Convert(kUtf16ToUtf8, reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2, utf8,
                    ReplaceUtf16WithFffdUtf8);
 }

@@ -15,19 +15,22 @@ struct Fault {
     int skip;   // calls still to work before the first failure
 };
 
-std::mutex& FaultMutex() {
+std::mutex& FaultMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
 
-std::map<std::string, Fault>& ArmedFaults() {
+std::map<std::string, Fault>& ArmedFaults()
+{
     static std::map<std::string, Fault> faults;
     return faults;
 }
 
 }  // namespace
 
-void InjectFault(const char* api, uint32_t error, int count, int skip) {
+void InjectFault(const char* api, uint32_t error, int count, int skip)
+{
     std::lock_guard<std::mutex> lock(FaultMutex());
     if (count <= 0) {
         ArmedFaults().erase(api);
@@ -36,23 +39,29 @@ void InjectFault(const char* api, uint32_t error, int count, int skip) {
     ArmedFaults()[api] = Fault{error, count, skip < 0 ? 0 : skip};
 }
 
-void ClearFaults() {
+void ClearFaults()
+{
     std::lock_guard<std::mutex> lock(FaultMutex());
     ArmedFaults().clear();
 }
 
-bool TakeFault(const char* api, uint32_t* error) {
+bool TakeFault(const char* api, uint32_t* error)
+{
     std::lock_guard<std::mutex> lock(FaultMutex());
     auto& faults = ArmedFaults();
-    if (faults.empty()) return false;
+    if (faults.empty())
+        return false;
     auto it = faults.find(api);
-    if (it == faults.end()) return false;
+    if (it == faults.end())
+        return false;
     if (it->second.skip > 0) {
         --it->second.skip;
         return false;
     }
-    if (error) *error = it->second.error;
-    if (--it->second.count == 0) faults.erase(it);
+    if (error)
+        *error = it->second.error;
+    if (--it->second.count == 0)
+        faults.erase(it);
     return true;
 }
 

@@ -17,14 +17,16 @@ namespace {
 
 // The file that both calls look at, as its Linux path and status; false
 // with the last error set when the call fails before it gets there.
-bool StatFile(const char* api, LPCSTR lpFileName, std::string* path, struct stat* st) {
+bool StatFile(const char* api, LPCSTR lpFileName, std::string* path, struct stat* st)
+{
     uint32_t fault;
     if (TakeFault(api, &fault)) {
         SetLastError(fault);
         return false;
     }
     PathStatus seen;
-    if (!ToLinuxPath(lpFileName, path, &seen)) return false;
+    if (!ToLinuxPath(lpFileName, path, &seen))
+        return false;
     if (seen.kind == PathStatus::kExists) {
         *st = seen.file;
         return true;
@@ -42,10 +44,12 @@ bool StatFile(const char* api, LPCSTR lpFileName, std::string* path, struct stat
 
 }  // namespace
 
-DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
+DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName)
+{
     std::string path;
     struct stat st;
-    if (!StatFile("GetFileAttributesA", lpFileName, &path, &st)) return INVALID_FILE_ATTRIBUTES;
+    if (!StatFile("GetFileAttributesA", lpFileName, &path, &st))
+        return INVALID_FILE_ATTRIBUTES;
     if (S_ISLNK(st.st_mode)) {
         // A link to a folder is a directory link on Windows; a dangling one a file link.
         struct stat target;
@@ -55,10 +59,12 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     return AttributesFromStat(st);
 }
 
-BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
+BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes)
+{
     std::string path;
     struct stat st;
-    if (!StatFile("SetFileAttributesA", lpFileName, &path, &st)) return FALSE;
+    if (!StatFile("SetFileAttributesA", lpFileName, &path, &st))
+        return FALSE;
     if (S_ISLNK(st.st_mode)) {
         // A Linux link has no read-only bit of its own to set.
         if (dwFileAttributes & FILE_ATTRIBUTE_READONLY) {

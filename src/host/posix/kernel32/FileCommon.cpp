@@ -7,22 +7,28 @@ namespace zev::posix {
 
 namespace {
 
-std::string ParentOf(const std::string& linuxPath) {
+std::string ParentOf(const std::string& linuxPath)
+{
     size_t slash = linuxPath.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return linuxPath.substr(0, slash);
 }
 
 }  // namespace
 
-DWORD NotFoundError(const std::string& linuxPath) {
+DWORD NotFoundError(const std::string& linuxPath)
+{
     struct stat st;
-    if (stat(ParentOf(linuxPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ERROR_FILE_NOT_FOUND;
+    if (stat(ParentOf(linuxPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return ERROR_FILE_NOT_FOUND;
     return ERROR_PATH_NOT_FOUND;
 }
 
-DWORD Win32ErrorFromErrno(int err, const std::string& linuxPath) {
+DWORD Win32ErrorFromErrno(int err, const std::string& linuxPath)
+{
     switch (err) {
     case ENOENT:
         return NotFoundError(linuxPath);
@@ -59,19 +65,26 @@ DWORD Win32ErrorFromErrno(int err, const std::string& linuxPath) {
     }
 }
 
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+bool IsReadOnly(const struct stat& st)
+{
+    return (st.st_mode & S_IWUSR) == 0;
+}
 
-DWORD AttributesFromStat(const struct stat& st) {
+DWORD AttributesFromStat(const struct stat& st)
+{
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (IsReadOnly(st)) attributes |= FILE_ATTRIBUTE_READONLY;
+    if (IsReadOnly(st))
+        attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
 }
 
-FILETIME ToFileTime(const struct timespec& ts) {
+FILETIME ToFileTime(const struct timespec& ts)
+{
     // 100-nanosecond intervals since 1601-01-01.
     constexpr int64_t kEpochDifference = 116444736000000000LL;
     int64_t ticks = static_cast<int64_t>(ts.tv_sec) * 10000000LL + ts.tv_nsec / 100 + kEpochDifference;
-    if (ticks < 0) ticks = 0;
+    if (ticks < 0)
+        ticks = 0;
     FILETIME ft;
     ft.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks) & 0xFFFFFFFFu);
     ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32);

@@ -13,7 +13,7 @@ namespace zev::posix {
 constexpr DWORD kErrorGenFailure = 31;
 constexpr DWORD kErrorDiskFull = 112;
 constexpr DWORD kErrorFileTooLarge = 223;  // past the file size limit
-constexpr DWORD kErrorDirectory = 267;  // "The directory name is invalid."
+constexpr DWORD kErrorDirectory = 267;     // "The directory name is invalid."
 
 // The Win32 error for a failed Linux call on `linuxPath`.
 DWORD Win32ErrorFromErrno(int err, const std::string& linuxPath);

@@ -24,14 +24,22 @@ constexpr DWORD kFileWriteData = 0x0002;
 constexpr DWORD kFileAppendData = 0x0004;
 constexpr DWORD kFileExecute = 0x0020;
 
-bool WantsRead(DWORD access) {
+bool WantsRead(DWORD access)
+{
     return (access & (GENERIC_READ | GENERIC_EXECUTE | GENERIC_ALL | kFileReadData | kFileExecute)) != 0;
 }
-bool WantsWrite(DWORD access) {
+bool WantsWrite(DWORD access)
+{
     return (access & (GENERIC_WRITE | GENERIC_ALL | kFileWriteData | kFileAppendData)) != 0;
 }
-bool WantsDelete(DWORD access) { return (access & (DELETE | GENERIC_ALL)) != 0; }
-bool TouchesData(DWORD access) { return WantsRead(access) || WantsWrite(access) || WantsDelete(access); }
+bool WantsDelete(DWORD access)
+{
+    return (access & (DELETE | GENERIC_ALL)) != 0;
+}
+bool TouchesData(DWORD access)
+{
+    return WantsRead(access) || WantsWrite(access) || WantsDelete(access);
+}
 
 struct OpenFile {
     int fd;
@@ -41,27 +49,32 @@ struct OpenFile {
     DWORD share;
 };
 
-std::mutex& OpenFilesMutex() {
+std::mutex& OpenFilesMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
 
 // Keyed by the handle value, which is the record's address.
-std::unordered_map<HANDLE, std::unique_ptr<OpenFile>>& OpenFiles() {
+std::unordered_map<HANDLE, std::unique_ptr<OpenFile>>& OpenFiles()
+{
     static std::unordered_map<HANDLE, std::unique_ptr<OpenFile>> files;
     return files;
 }
 
 // A copy of a handle's record, or false for a handle that is not ours.
-bool LookUp(HANDLE h, OpenFile* file) {
+bool LookUp(HANDLE h, OpenFile* file)
+{
     std::lock_guard<std::mutex> lock(OpenFilesMutex());
     auto it = OpenFiles().find(h);
-    if (it == OpenFiles().end()) return false;
+    if (it == OpenFiles().end())
+        return false;
     *file = *it->second;
     return true;
 }
 
-HANDLE Fail(DWORD error) {
+HANDLE Fail(DWORD error)
+{
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
 }
@@ -69,7 +82,8 @@ HANDLE Fail(DWORD error) {
 // The checks that ReadFile and WriteFile make before any transfer. On
 // success `file` is the handle's record; on failure the last error is set.
 bool StartTransfer(const char* api, HANDLE h, const void* buffer, DWORD size, void* overlapped,
-                   bool (*permits)(DWORD access), OpenFile* file) {
+                   bool (*permits)(DWORD access), OpenFile* file)
+{
     uint32_t fault;
     DWORD error;
     if (TakeFault(api, &fault))
@@ -88,13 +102,19 @@ bool StartTransfer(const char* api, HANDLE h, const void* buffer, DWORD size, vo
 
 }  // namespace
 
-std::unique_lock<std::mutex> LockOpenFiles() { return std::unique_lock<std::mutex>(OpenFilesMutex()); }
+std::unique_lock<std::mutex> LockOpenFiles()
+{
+    return std::unique_lock<std::mutex>(OpenFilesMutex());
+}
 
-bool OpenConflicts(dev_t dev, ino_t ino, DWORD access, DWORD share) {
-    if (!TouchesData(access)) return false;
+bool OpenConflicts(dev_t dev, ino_t ino, DWORD access, DWORD share)
+{
+    if (!TouchesData(access))
+        return false;
     for (const auto& entry : OpenFiles()) {
         const OpenFile& old = *entry.second;
-        if (old.dev != dev || old.ino != ino || !TouchesData(old.access)) continue;
+        if (old.dev != dev || old.ino != ino || !TouchesData(old.access))
+            continue;
         if ((WantsRead(access) && !(old.share & FILE_SHARE_READ)) ||
             (WantsWrite(access) && !(old.share & FILE_SHARE_WRITE)) ||
             (WantsDelete(access) && !(old.share & FILE_SHARE_DELETE)) ||
@@ -112,9 +132,11 @@ using namespace zev::posix;
 
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, DWORD dwCreationDisposition,
-                          DWORD dwFlagsAndAttributes, HANDLE /*hTemplateFile*/) {
+                          DWORD dwFlagsAndAttributes, HANDLE /*hTemplateFile*/)
+{
     uint32_t fault;
-    if (TakeFault("CreateFileA", &fault)) return Fail(fault);
+    if (TakeFault("CreateFileA", &fault))
+        return Fail(fault);
     if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
         return Fail(ERROR_INVALID_PARAMETER);
     if (dwCreationDisposition == TRUNCATE_EXISTING && !WantsWrite(dwDesiredAccess))
@@ -122,18 +144,23 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     if (dwShareMode & ~static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
         return Fail(ERROR_INVALID_PARAMETER);
     std::string path;
-    if (!ToLinuxPath(lpFileName, &path)) return INVALID_HANDLE_VALUE;
+    if (!ToLinuxPath(lpFileName, &path))
+        return INVALID_HANDLE_VALUE;
 
     auto lock = LockOpenFiles();
     struct stat st;
     const bool exists = stat(path.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) return Fail(Win32ErrorFromErrno(errno, path));
-    if (exists && S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (!exists && errno != ENOENT)
+        return Fail(Win32ErrorFromErrno(errno, path));
+    if (exists && S_ISDIR(st.st_mode))
+        return Fail(ERROR_ACCESS_DENIED);
 
     const bool creates = dwCreationDisposition == CREATE_NEW || dwCreationDisposition == CREATE_ALWAYS ||
                          dwCreationDisposition == OPEN_ALWAYS;
-    if (exists && dwCreationDisposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS);
-    if (!exists && !creates) return Fail(NotFoundError(path));
+    if (exists && dwCreationDisposition == CREATE_NEW)
+        return Fail(ERROR_FILE_EXISTS);
+    if (!exists && !creates)
+        return Fail(NotFoundError(path));
 
     const bool truncates =
         exists && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING);
@@ -141,8 +168,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     const bool writes = WantsWrite(dwDesiredAccess);
     if (exists) {
         // The read-only attribute holds even for root, as on Windows.
-        if ((writes || truncates || WantsDelete(dwDesiredAccess)) && IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
-        if (OpenConflicts(st.st_dev, st.st_ino, dwDesiredAccess, dwShareMode)) return Fail(ERROR_SHARING_VIOLATION);
+        if ((writes || truncates || WantsDelete(dwDesiredAccess)) && IsReadOnly(st))
+            return Fail(ERROR_ACCESS_DENIED);
+        if (OpenConflicts(st.st_dev, st.st_ino, dwDesiredAccess, dwShareMode))
+            return Fail(ERROR_SHARING_VIOLATION);
     }
 
     int flags = O_CLOEXEC;
@@ -152,14 +181,19 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         flags |= O_RDONLY;
     else
         flags |= O_PATH;  // no data access: the handle only names the file
-    if (!exists) flags |= O_CREAT | O_EXCL;
-    if (truncates) flags |= O_TRUNC;
+    if (!exists)
+        flags |= O_CREAT | O_EXCL;
+    if (truncates)
+        flags |= O_TRUNC;
     int fd = open(path.c_str(), flags, 0666);
-    if (fd < 0) return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : Win32ErrorFromErrno(errno, path));
-    if (!exists) ForgetFolderListings();
+    if (fd < 0)
+        return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : Win32ErrorFromErrno(errno, path));
+    if (!exists)
+        ForgetFolderListings();
     if (!exists && (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY)) {
         struct stat created;
-        if (fstat(fd, &created) == 0) fchmod(fd, created.st_mode & 07555);
+        if (fstat(fd, &created) == 0)
+            fchmod(fd, created.st_mode & 07555);
     }
     struct stat opened;
     if (fstat(fd, &opened) != 0) {
@@ -176,8 +210,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 }
 
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
-                     void* lpOverlapped) {
-    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+                     void* lpOverlapped)
+{
+    if (lpNumberOfBytesRead)
+        *lpNumberOfBytesRead = 0;
     OpenFile file;
     if (!StartTransfer("ReadFile", hFile, lpBuffer, nNumberOfBytesToRead, lpOverlapped, WantsRead, &file))
         return FALSE;
@@ -185,21 +221,26 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
     char* out = static_cast<char*>(lpBuffer);
     while (done < nNumberOfBytesToRead) {
         ssize_t n = read(file.fd, out + done, nNumberOfBytesToRead - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             SetLastError(Win32ErrorFromErrno(errno, std::string()));
             return FALSE;
         }
-        if (n == 0) break;  // end of file: success with fewer bytes
+        if (n == 0)
+            break;  // end of file: success with fewer bytes
         done += static_cast<DWORD>(n);
     }
-    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
+    if (lpNumberOfBytesRead)
+        *lpNumberOfBytesRead = done;
     return TRUE;
 }
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
-                      void* lpOverlapped) {
-    if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+                      void* lpOverlapped)
+{
+    if (lpNumberOfBytesWritten)
+        *lpNumberOfBytesWritten = 0;
     OpenFile file;
     if (!StartTransfer("WriteFile", hFile, lpBuffer, nNumberOfBytesToWrite, lpOverlapped, WantsWrite, &file))
         return FALSE;
@@ -207,19 +248,23 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     const char* in = static_cast<const char*>(lpBuffer);
     while (done < nNumberOfBytesToWrite) {
         ssize_t n = write(file.fd, in + done, nNumberOfBytesToWrite - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             SetLastError(n < 0 ? Win32ErrorFromErrno(errno, std::string()) : kErrorDiskFull);
-            if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
+            if (lpNumberOfBytesWritten)
+                *lpNumberOfBytesWritten = done;
             return FALSE;
         }
         done += static_cast<DWORD>(n);
     }
-    if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
+    if (lpNumberOfBytesWritten)
+        *lpNumberOfBytesWritten = done;
     return TRUE;
 }
 
-BOOL WINAPI CloseHandle(HANDLE hObject) {
+BOOL WINAPI CloseHandle(HANDLE hObject)
+{
     uint32_t fault;
     if (TakeFault("CloseHandle", &fault)) {
         SetLastError(fault);

@@ -18,12 +18,14 @@ using namespace zev::posix;
 
 namespace {
 
-BOOL Fail(DWORD error) {
+BOOL Fail(DWORD error)
+{
     SetLastError(error);
     return FALSE;
 }
 
-std::string FolderOf(const std::string& linuxPath) {
+std::string FolderOf(const std::string& linuxPath)
+{
     size_t slash = linuxPath.find_last_of('/');
     return slash == 0 ? std::string("/") : linuxPath.substr(0, slash);
 }
@@ -32,8 +34,10 @@ std::string FolderOf(const std::string& linuxPath) {
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) close(fd_);
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -45,23 +49,30 @@ private:
 
 // Copies what remains of `from` into `to` by reading and writing; false
 // with errno set on failure.
-bool ReadWriteContents(int from, int to, bool first) {
+bool ReadWriteContents(int from, int to, bool first)
+{
     char buffer[64 * 1024];
     while (true) {
         ssize_t n = read(from, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
         for (ssize_t done = 0; done < n;) {
             ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
+            if (w < 0 && errno == EINTR)
+                continue;
             if (w <= 0) {
-                if (w == 0) errno = ENOSPC;
+                if (w == 0)
+                    errno = ENOSPC;
                 return false;
             }
             done += w;
         }
-        if (first) RunCopyHook(CopyStage::kHalfCopied);
+        if (first)
+            RunCopyHook(CopyStage::kHalfCopied);
         first = false;
     }
 }
@@ -70,30 +81,37 @@ bool ReadWriteContents(int from, int to, bool first) {
 // `to`; false with errno set on failure. The kernel copies from file to file
 // (one call for a small file); where it cannot, or for a file that says it
 // is empty (those of /proc), the data goes through a buffer.
-bool CopyContents(int from, int to, off_t size) {
+bool CopyContents(int from, int to, off_t size)
+{
     constexpr size_t kChunk = 1024 * 1024;
     off_t done = 0;
     while (done < size) {
         size_t want = static_cast<size_t>(std::min<off_t>(size - done, kChunk));
         ssize_t n = copy_file_range(from, nullptr, to, nullptr, want, 0);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0 && done == 0 &&
             (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF))
             break;
-        if (n < 0) return false;
-        if (n == 0) return true;  // it shrank since it was opened
-        if (done == 0) RunCopyHook(CopyStage::kHalfCopied);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;  // it shrank since it was opened
+        if (done == 0)
+            RunCopyHook(CopyStage::kHalfCopied);
         done += n;
     }
     // What the kernel copied is all of a file of this size.
-    if (done > 0 && done >= size) return true;
+    if (done > 0 && done >= size)
+        return true;
     return ReadWriteContents(from, to, done == 0);
 }
 
 // Writes the source into the file made for the copy and keeps it as the
 // target; the folder's listing learns the new name.
 BOOL CopyInto(CopyTemp* out, int in, const struct stat& from, const std::string& target, const std::string& folder,
-              bool folderKnown, const struct stat& folderBefore) {
+              bool folderKnown, const struct stat& folderBefore)
+{
     RunCopyHook(CopyStage::kTempCreated);
     bool ok = CopyContents(in, out->fd(), from.st_size);
     if (ok) {
@@ -101,8 +119,10 @@ BOOL CopyInto(CopyTemp* out, int in, const struct stat& from, const std::string&
         const struct timespec times[2] = {from.st_atim, from.st_mtim};
         ok = fchmod(out->fd(), from.st_mode & 0777) == 0 && futimens(out->fd(), times) == 0;
     }
-    if (ok) RunCopyHook(CopyStage::kCopied);
-    if (!ok || !out->Commit(target)) return Fail(Win32ErrorFromErrno(errno, target));
+    if (ok)
+        RunCopyHook(CopyStage::kCopied);
+    if (!ok || !out->Commit(target))
+        return Fail(Win32ErrorFromErrno(errno, target));
     if (folderKnown)
         NoteEntryAdded(folder, target.substr(target.find_last_of('/') + 1), folderBefore);
     else
@@ -112,48 +132,63 @@ BOOL CopyInto(CopyTemp* out, int in, const struct stat& from, const std::string&
 
 }  // namespace
 
-BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
+{
     uint32_t fault;
-    if (TakeFault("DeleteFileA", &fault)) return Fail(fault);
+    if (TakeFault("DeleteFileA", &fault))
+        return Fail(fault);
     std::string path;
-    if (!ToLinuxPath(lpFileName, &path)) return FALSE;
+    if (!ToLinuxPath(lpFileName, &path))
+        return FALSE;
 
     auto lock = LockOpenFiles();
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return Fail(Win32ErrorFromErrno(errno, path));
-    if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (!S_ISLNK(st.st_mode) && IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
+    if (lstat(path.c_str(), &st) != 0)
+        return Fail(Win32ErrorFromErrno(errno, path));
+    if (S_ISDIR(st.st_mode))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (!S_ISLNK(st.st_mode) && IsReadOnly(st))
+        return Fail(ERROR_ACCESS_DENIED);
     if (OpenConflicts(st.st_dev, st.st_ino, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
         return Fail(ERROR_SHARING_VIOLATION);
-    if (unlink(path.c_str()) != 0) return Fail(Win32ErrorFromErrno(errno, path));
+    if (unlink(path.c_str()) != 0)
+        return Fail(Win32ErrorFromErrno(errno, path));
     ForgetFolderListings();
     return TRUE;
 }
 
-BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
+BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
+{
     uint32_t fault;
-    if (TakeFault("CopyFileA", &fault)) return Fail(fault);
+    if (TakeFault("CopyFileA", &fault))
+        return Fail(fault);
     std::string source, target;
     PathStatus seen;
-    if (!ToLinuxPath(lpExistingFileName, &source) || !ToLinuxPath(lpNewFileName, &target, &seen)) return FALSE;
+    if (!ToLinuxPath(lpExistingFileName, &source) || !ToLinuxPath(lpNewFileName, &target, &seen))
+        return FALSE;
 
     auto lock = LockOpenFiles();
     // Opened before it is looked at, and without waiting: a FIFO would block
     // the open, and it or a device the copy, for ever. What is looked at is
     // then the very file that is read.
     FileDescriptor in(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (in.get() < 0) return Fail(Win32ErrorFromErrno(errno, source));
+    if (in.get() < 0)
+        return Fail(Win32ErrorFromErrno(errno, source));
     struct stat from;
-    if (fstat(in.get(), &from) != 0) return Fail(Win32ErrorFromErrno(errno, source));
+    if (fstat(in.get(), &from) != 0)
+        return Fail(Win32ErrorFromErrno(errno, source));
     // Only a plain file is copied; a folder, device, FIFO or socket is refused.
-    if (!S_ISREG(from.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (!S_ISREG(from.st_mode))
+        return Fail(ERROR_ACCESS_DENIED);
     // The source is read with read sharing only, the target written with none.
-    if (OpenConflicts(from.st_dev, from.st_ino, GENERIC_READ, FILE_SHARE_READ)) return Fail(ERROR_SHARING_VIOLATION);
+    if (OpenConflicts(from.st_dev, from.st_ino, GENERIC_READ, FILE_SHARE_READ))
+        return Fail(ERROR_SHARING_VIOLATION);
 
     std::string folder = FolderOf(target);
     struct stat folderBefore;
     bool folderKnown = seen.folderKnown;
-    if (folderKnown) folderBefore = seen.folder;
+    if (folderKnown)
+        folderBefore = seen.folder;
     if (RemoveStaleCopyTemps(folder)) {
         // The folder has changed since it was looked at.
         ForgetFolderListings();
@@ -180,19 +215,25 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     } else {
         exists = false;
     }
-    if (!folderKnown) folderKnown = stat(folder.c_str(), &folderBefore) == 0;
+    if (!folderKnown)
+        folderKnown = stat(folder.c_str(), &folderBefore) == 0;
     CopyTemp out;
     if (!exists) {
-        if (out.CreateAt(target)) return CopyInto(&out, in.get(), from, target, folder, folderKnown, folderBefore);
+        if (out.CreateAt(target))
+            return CopyInto(&out, in.get(), from, target, folder, folderKnown, folderBefore);
         int err = errno;
-        if (err != EEXIST) return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
-        if (lstat(target.c_str(), &to) != 0) return Fail(Win32ErrorFromErrno(errno, target));
+        if (err != EEXIST)
+            return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
+        if (lstat(target.c_str(), &to) != 0)
+            return Fail(Win32ErrorFromErrno(errno, target));
     }
 
     // A symbolic link in the target's place is replaced, never written through.
-    if (bFailIfExists) return Fail(ERROR_FILE_EXISTS);
+    if (bFailIfExists)
+        return Fail(ERROR_FILE_EXISTS);
     if (!S_ISLNK(to.st_mode)) {
-        if (S_ISDIR(to.st_mode) || IsReadOnly(to)) return Fail(ERROR_ACCESS_DENIED);
+        if (S_ISDIR(to.st_mode) || IsReadOnly(to))
+            return Fail(ERROR_ACCESS_DENIED);
         if ((to.st_dev == from.st_dev && to.st_ino == from.st_ino) ||
             OpenConflicts(to.st_dev, to.st_ino, GENERIC_WRITE | DELETE, 0))
             return Fail(ERROR_SHARING_VIOLATION);
@@ -210,30 +251,41 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     return CopyInto(&out, in.get(), from, target, folder, folderKnown, folderBefore);
 }
 
-BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
+BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/)
+{
     uint32_t fault;
-    if (TakeFault("CreateDirectoryA", &fault)) return Fail(fault);
+    if (TakeFault("CreateDirectoryA", &fault))
+        return Fail(fault);
     std::string path;
-    if (!ToLinuxPath(lpPathName, &path)) return FALSE;
+    if (!ToLinuxPath(lpPathName, &path))
+        return FALSE;
     if (mkdir(path.c_str(), 0777) == 0) {
         ForgetFolderListings();
         return TRUE;
     }
     // Only the last level is made: a missing parent is a missing path.
-    if (errno == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
+    if (errno == ENOENT)
+        return Fail(ERROR_PATH_NOT_FOUND);
     return Fail(Win32ErrorFromErrno(errno, path));
 }
 
-BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
+BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName)
+{
     uint32_t fault;
-    if (TakeFault("RemoveDirectoryA", &fault)) return Fail(fault);
+    if (TakeFault("RemoveDirectoryA", &fault))
+        return Fail(fault);
     std::string path;
-    if (!ToLinuxPath(lpPathName, &path)) return FALSE;
+    if (!ToLinuxPath(lpPathName, &path))
+        return FALSE;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return Fail(Win32ErrorFromErrno(errno, path));
-    if (!S_ISDIR(st.st_mode)) return Fail(kErrorDirectory);
-    if (IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
-    if (rmdir(path.c_str()) != 0) return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : Win32ErrorFromErrno(errno, path));
+    if (lstat(path.c_str(), &st) != 0)
+        return Fail(Win32ErrorFromErrno(errno, path));
+    if (!S_ISDIR(st.st_mode))
+        return Fail(kErrorDirectory);
+    if (IsReadOnly(st))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (rmdir(path.c_str()) != 0)
+        return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : Win32ErrorFromErrno(errno, path));
     ForgetFolderListings();
     return TRUE;
 }

@@ -37,7 +37,8 @@ struct FindSearch {
     size_t next = 0;
 };
 
-void FillFindData(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
+void FillFindData(const FoundEntry& entry, WIN32_FIND_DATAA* data)
+{
     memset(data, 0, sizeof *data);
     data->dwFileAttributes = entry.attributes;
     data->ftCreationTime = entry.created;
@@ -48,40 +49,50 @@ void FillFindData(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
     memcpy(data->cFileName, entry.name.c_str(), entry.name.size() + 1);
 }
 
-std::mutex& SearchesMutex() {
+std::mutex& SearchesMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
 
-std::unordered_map<HANDLE, std::unique_ptr<FindSearch>>& Searches() {
+std::unordered_map<HANDLE, std::unique_ptr<FindSearch>>& Searches()
+{
     static std::unordered_map<HANDLE, std::unique_ptr<FindSearch>> searches;
     return searches;
 }
 
-HANDLE Fail(DWORD error) {
+HANDLE Fail(DWORD error)
+{
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
 }
 
 // Byte order of the names with ASCII letters folded; ties by the exact bytes.
-bool NameLess(const std::string& a, const std::string& b) {
+bool NameLess(const std::string& a, const std::string& b)
+{
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return x < y;
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return x < y;
     }
-    if (a.size() != b.size()) return a.size() < b.size();
+    if (a.size() != b.size())
+        return a.size() < b.size();
     return a < b;
 }
 
 // The entry for `name` in the folder open as `dirFd`, or false when its
 // Windows name does not fit. Looked at relative to the folder, so that a
 // search of many files does not walk the folder's whole path for each.
-bool MakeEntry(int dirFd, const std::string& name, FoundEntry* entry) {
+bool MakeEntry(int dirFd, const std::string& name, FoundEntry* entry)
+{
     std::string cp932 = Utf8ToCp932(name);
-    if (cp932.size() >= MAX_PATH) return false;
+    if (cp932.size() >= MAX_PATH)
+        return false;
     struct stat st;
     if (fstatat(dirFd, name.c_str(), &st, 0) != 0 && fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
@@ -101,34 +112,46 @@ bool MakeEntry(int dirFd, const std::string& name, FoundEntry* entry) {
 
 }  // namespace
 
-HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
+HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
+{
     uint32_t fault;
-    if (TakeFault("FindFirstFileA", &fault)) return Fail(fault);
+    if (TakeFault("FindFirstFileA", &fault))
+        return Fail(fault);
     std::string utf8;
-    if (!WindowsPathToUtf8(lpFileName, &utf8)) return INVALID_HANDLE_VALUE;
+    if (!WindowsPathToUtf8(lpFileName, &utf8))
+        return INVALID_HANDLE_VALUE;
     // A pattern that ends in a separator names no file.
-    if (IsPathSeparator(utf8.back())) return Fail(ERROR_FILE_NOT_FOUND);
+    if (IsPathSeparator(utf8.back()))
+        return Fail(ERROR_FILE_NOT_FOUND);
     WindowsLocation location;
-    if (!ParseWindowsPath(utf8, true, &location)) return INVALID_HANDLE_VALUE;
-    if (location.components.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+    if (!ParseWindowsPath(utf8, true, &location))
+        return INVALID_HANDLE_VALUE;
+    if (location.components.empty())
+        return Fail(ERROR_FILE_NOT_FOUND);
     const std::string pattern = location.components.back();
     location.components.pop_back();
     const bool driveRoot = location.components.empty();
 
     std::string dir;
-    if (!LocationToLinux(location, &dir)) return INVALID_HANDLE_VALUE;
+    if (!LocationToLinux(location, &dir))
+        return INVALID_HANDLE_VALUE;
     struct stat st;
-    if (stat(dir.c_str(), &st) != 0) return Fail(ERROR_PATH_NOT_FOUND);
+    if (stat(dir.c_str(), &st) != 0)
+        return Fail(ERROR_PATH_NOT_FOUND);
     // A file where the folder should be: Windows opens the folder as one and
     // gets "not a directory".
-    if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+    if (!S_ISDIR(st.st_mode))
+        return Fail(ERROR_DIRECTORY);
     DIR* d = opendir(dir.c_str());
-    if (!d) return Fail(Win32ErrorFromErrno(errno, dir));
+    if (!d)
+        return Fail(Win32ErrorFromErrno(errno, dir));
     std::vector<std::string> names;
     while (const dirent* e = readdir(d)) {
         std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        if (MatchesWildcard(pattern, name)) names.push_back(std::move(name));
+        if (name == "." || name == "..")
+            continue;
+        if (MatchesWildcard(pattern, name))
+            names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end(), NameLess);
     const int dirFd = dirfd(d);
@@ -145,11 +168,13 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
         }
     }
     for (std::string& name : names) {
-        if (MakeEntry(dirFd, name, &entry)) search->entries.push_back(std::move(entry));
+        if (MakeEntry(dirFd, name, &entry))
+            search->entries.push_back(std::move(entry));
         std::string().swap(name);  // the list of names goes as the entries come
     }
     closedir(d);
-    if (search->entries.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+    if (search->entries.empty())
+        return Fail(ERROR_FILE_NOT_FOUND);
 
     FillFindData(search->entries[0], lpFindFileData);
     search->next = 1;
@@ -160,7 +185,8 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     return handle;
 }
 
-BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
+BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData)
+{
     uint32_t fault;
     if (TakeFault("FindNextFileA", &fault)) {
         SetLastError(fault);
@@ -181,7 +207,8 @@ BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
     return TRUE;
 }
 
-BOOL WINAPI FindClose(HANDLE hFindFile) {
+BOOL WINAPI FindClose(HANDLE hFindFile)
+{
     uint32_t fault;
     if (TakeFault("FindClose", &fault)) {
         SetLastError(fault);

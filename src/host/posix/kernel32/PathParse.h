@@ -30,7 +30,10 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath);
 bool WindowsPathToUtf8(const char* cp932, std::string* utf8);
 
 // True for the separators of a Windows path.
-inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+inline bool IsPathSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 // ASCII-only case folding comparison, as names are matched.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);

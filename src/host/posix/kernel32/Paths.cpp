@@ -28,50 +28,65 @@ namespace {
 // The Start-menu Programs folder below a user's profile, as Windows lays it out.
 constexpr const char kProgramsBelowProfile[] = "AppData/Roaming/Microsoft/Windows/Start Menu/Programs";
 
-std::string HomeDir() {
-    if (const char* home = getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+std::string HomeDir()
+{
+    if (const char* home = getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
     return "/tmp";
 }
 
-std::string UserName() {
+std::string UserName()
+{
     const char* user = getenv("USER");
-    if (!user || !*user || strchr(user, '/') || strchr(user, '\\')) return "user";
+    if (!user || !*user || strchr(user, '/') || strchr(user, '\\'))
+        return "user";
     return user;
 }
 
-std::string CurrentDir() {
+std::string CurrentDir()
+{
     char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer)) return buffer;
+    if (getcwd(buffer, sizeof buffer))
+        return buffer;
     return "/";
 }
 
 // mkdir -p; existing folders are fine.
-void MakeDirs(const std::string& path) {
+void MakeDirs(const std::string& path)
+{
     for (size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos == path.size() || path[pos] == '/') mkdir(path.substr(0, pos).c_str(), 0777);
+        if (pos == path.size() || path[pos] == '/')
+            mkdir(path.substr(0, pos).c_str(), 0777);
     }
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsDirectory(const std::string& path)
+{
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string JoinLinux(const std::string& dir, const std::string& name) {
-    if (!dir.empty() && dir.back() == '/') return dir + name;
+std::string JoinLinux(const std::string& dir, const std::string& name)
+{
+    if (!dir.empty() && dir.back() == '/')
+        return dir + name;
     return dir + "/" + name;
 }
 
 // The prefix folder's path, without creating anything.
-std::string PrefixPath() {
+std::string PrefixPath()
+{
     std::string prefix;
     if (const char* env = getenv("ZEVUPDATE_PREFIX"); env && *env)
         prefix = env;
     else
         prefix = JoinLinux(HomeDir(), ".zevupdate");
-    if (prefix[0] != '/') prefix = JoinLinux(CurrentDir(), prefix);
-    while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+    if (prefix[0] != '/')
+        prefix = JoinLinux(CurrentDir(), prefix);
+    while (prefix.size() > 1 && prefix.back() == '/')
+        prefix.pop_back();
     return prefix;
 }
 
@@ -92,29 +107,35 @@ std::mutex g_listingsMutex;
 std::unordered_map<std::string, FolderListing> g_listings;
 constexpr size_t kMaxListings = 64;
 
-bool SameState(const FolderListing& listing, const struct stat& st) {
+bool SameState(const FolderListing& listing, const struct stat& st)
+{
     return listing.dev == st.st_dev && listing.ino == st.st_ino && listing.mtime.tv_sec == st.st_mtim.tv_sec &&
            listing.mtime.tv_nsec == st.st_mtim.tv_nsec && listing.ctime.tv_sec == st.st_ctim.tv_sec &&
            listing.ctime.tv_nsec == st.st_ctim.tv_nsec;
 }
 
-void SetState(FolderListing* listing, const struct stat& st) {
+void SetState(FolderListing* listing, const struct stat& st)
+{
     listing->dev = st.st_dev;
     listing->ino = st.st_ino;
     listing->mtime = st.st_mtim;
     listing->ctime = st.st_ctim;
 }
 
-std::string AsciiLower(std::string_view name) {
+std::string AsciiLower(std::string_view name)
+{
     std::string lower(name);
     for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return lower;
 }
 
-void AddName(FolderListing* listing, std::string_view name) {
+void AddName(FolderListing* listing, std::string_view name)
+{
     auto [it, added] = listing->byLower.try_emplace(AsciiLower(name), name);
-    if (!added && name < it->second) it->second = std::string(name);
+    if (!added && name < it->second)
+        it->second = std::string(name);
 }
 
 // The existing entry of `dir` whose name equals `name` ignoring ASCII case.
@@ -123,7 +144,8 @@ void AddName(FolderListing* listing, std::string_view name) {
 bool FindCaseVariant(const std::string& dir, const std::string& name, std::string* found,
                      const struct stat* dirStatus = nullptr);
 
-bool FindEntryIgnoringCase(const std::string& dir, const std::string& name, std::string* found) {
+bool FindEntryIgnoringCase(const std::string& dir, const std::string& name, std::string* found)
+{
     struct stat st;
     if (lstat(JoinLinux(dir, name).c_str(), &st) == 0) {
         *found = name;
@@ -134,46 +156,54 @@ bool FindEntryIgnoringCase(const std::string& dir, const std::string& name, std:
 
 // The same, once the name as written is known not to be there; `dirStatus`
 // is the folder's status when the caller has just taken it.
-bool FindCaseVariant(const std::string& dir, const std::string& name, std::string* found,
-                     const struct stat* dirStatus) {
+bool FindCaseVariant(const std::string& dir, const std::string& name, std::string* found, const struct stat* dirStatus)
+{
     struct stat st;
     if (dirStatus)
         st = *dirStatus;
     else if (stat(dir.c_str(), &st) != 0)
         return false;
-    if (!S_ISDIR(st.st_mode)) return false;
+    if (!S_ISDIR(st.st_mode))
+        return false;
     std::lock_guard<std::mutex> lock(g_listingsMutex);
     auto it = g_listings.find(dir);
     if (it == g_listings.end() || !SameState(it->second, st)) {
         DIR* d = opendir(dir.c_str());
-        if (!d) return false;
-        if (g_listings.size() >= kMaxListings) g_listings.clear();
+        if (!d)
+            return false;
+        if (g_listings.size() >= kMaxListings)
+            g_listings.clear();
         FolderListing listing;
         SetState(&listing, st);
         while (const dirent* e = readdir(d)) {
             std::string_view entry = e->d_name;
-            if (entry != "." && entry != "..") AddName(&listing, entry);
+            if (entry != "." && entry != "..")
+                AddName(&listing, entry);
         }
         closedir(d);
         it = g_listings.insert_or_assign(dir, std::move(listing)).first;
     }
     auto named = it->second.byLower.find(AsciiLower(name));
-    if (named == it->second.byLower.end()) return false;
+    if (named == it->second.byLower.end())
+        return false;
     *found = named->second;
     return true;
 }
 
 // Splits an absolute Linux path into its Windows drive and components.
-WindowsLocation LinuxToLocation(const std::string& linuxPath) {
+WindowsLocation LinuxToLocation(const std::string& linuxPath)
+{
     auto split = [](std::string_view rest, WindowsLocation* loc) {
         size_t pos = 0;
         while (pos <= rest.size()) {
             size_t end = rest.find('/', pos);
-            if (end == std::string_view::npos) end = rest.size();
+            if (end == std::string_view::npos)
+                end = rest.size();
             std::string_view part = rest.substr(pos, end - pos);
             if (!part.empty() && part != ".") {
                 if (part == "..") {
-                    if (!loc->components.empty()) loc->components.pop_back();
+                    if (!loc->components.empty())
+                        loc->components.pop_back();
                 } else {
                     loc->components.emplace_back(part);
                 }
@@ -190,15 +220,19 @@ WindowsLocation LinuxToLocation(const std::string& linuxPath) {
     }
     for (const std::string& base : candidates) {
         std::string drives = JoinLinux(base, "drive_");
-        if (linuxPath.compare(0, drives.size(), drives) != 0 || linuxPath.size() < drives.size() + 1) continue;
+        if (linuxPath.compare(0, drives.size(), drives) != 0 || linuxPath.size() < drives.size() + 1)
+            continue;
         char letter = linuxPath[drives.size()];
-        if (letter < 'a' || letter > 'z') continue;
-        if (linuxPath.size() > drives.size() + 1 && linuxPath[drives.size() + 1] != '/') continue;
+        if (letter < 'a' || letter > 'z')
+            continue;
+        if (linuxPath.size() > drives.size() + 1 && linuxPath[drives.size() + 1] != '/')
+            continue;
         // As Wine: a drive's folder that does not exist is no drive, and its
         // letter would not map back; such a path stays on Z:.
         struct stat st;
         std::string folder = linuxPath.substr(0, drives.size() + 1);
-        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
         loc.drive = letter;
         split(std::string_view(linuxPath).substr(drives.size() + 1), &loc);
         return loc;
@@ -208,23 +242,32 @@ WindowsLocation LinuxToLocation(const std::string& linuxPath) {
     return loc;
 }
 
-bool IsForbiddenNameChar(unsigned char c, bool wildcardsAllowed) {
-    if (c < 0x20) return true;
-    switch (c) {
-    case '<': case '>': case '"': case '|': case ':':
+bool IsForbiddenNameChar(unsigned char c, bool wildcardsAllowed)
+{
+    if (c < 0x20)
         return true;
-    case '*': case '?':
+    switch (c) {
+    case '<':
+    case '>':
+    case '"':
+    case '|':
+    case ':':
+        return true;
+    case '*':
+    case '?':
         return !wildcardsAllowed;
     default:
         return false;
     }
 }
 
-std::string LocationToWindowsUtf8(const WindowsLocation& loc) {
+std::string LocationToWindowsUtf8(const WindowsLocation& loc)
+{
     std::string path(1, static_cast<char>(loc.drive - 'a' + 'A'));
     path += ":\\";
     for (size_t i = 0; i < loc.components.size(); ++i) {
-        if (i) path += '\\';
+        if (i)
+            path += '\\';
         path += loc.components[i];
     }
     return path;
@@ -232,13 +275,18 @@ std::string LocationToWindowsUtf8(const WindowsLocation& loc) {
 
 }  // namespace
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
     }
     return true;
 }
@@ -253,14 +301,17 @@ std::string g_readyPrefix;
 
 }  // namespace
 
-std::string PrefixDir() {
+std::string PrefixDir()
+{
     std::string prefix = PrefixPath();
     {
         std::lock_guard<std::mutex> lock(g_readyPrefixMutex);
-        if (prefix == g_readyPrefix) return prefix;
+        if (prefix == g_readyPrefix)
+            return prefix;
     }
     std::string driveC = JoinLinux(prefix, "drive_c");
-    if (!IsDirectory(driveC)) MakeDirs(driveC);
+    if (!IsDirectory(driveC))
+        MakeDirs(driveC);
     // A new prefix gets its user profile with the Start-menu Programs folder,
     // as Windows lays it out. Once the users folder exists it is left alone,
     // so a test can remove the Programs folder and keep it removed.
@@ -275,7 +326,8 @@ std::string PrefixDir() {
     return prefix;
 }
 
-bool WindowsPathToUtf8(const char* cp932, std::string* utf8) {
+bool WindowsPathToUtf8(const char* cp932, std::string* utf8)
+{
     if (!cp932 || !*cp932) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
@@ -291,7 +343,8 @@ bool WindowsPathToUtf8(const char* cp932, std::string* utf8) {
     return true;
 }
 
-bool ParseWindowsPath(std::string_view utf8, bool wildcardsInLast, WindowsLocation* out) {
+bool ParseWindowsPath(std::string_view utf8, bool wildcardsInLast, WindowsLocation* out)
+{
     if (utf8.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
@@ -311,7 +364,8 @@ bool ParseWindowsPath(std::string_view utf8, bool wildcardsInLast, WindowsLocati
         // "X:name" is relative to the current directory when that is on X.
         if (rest.empty() || !IsPathSeparator(rest[0])) {
             WindowsLocation current = LinuxToLocation(CurrentDir());
-            if (current.drive == loc.drive) loc = std::move(current);
+            if (current.drive == loc.drive)
+                loc = std::move(current);
         }
     } else if (IsPathSeparator(utf8[0])) {
         loc.drive = LinuxToLocation(CurrentDir()).drive;
@@ -325,16 +379,20 @@ bool ParseWindowsPath(std::string_view utf8, bool wildcardsInLast, WindowsLocati
     size_t pos = 0;
     while (pos <= rest.size()) {
         size_t end = pos;
-        while (end < rest.size() && !IsPathSeparator(rest[end])) ++end;
-        if (end > pos) parts.push_back(rest.substr(pos, end - pos));
+        while (end < rest.size() && !IsPathSeparator(rest[end]))
+            ++end;
+        if (end > pos)
+            parts.push_back(rest.substr(pos, end - pos));
         pos = end + 1;
     }
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string_view part = parts[i];
         const bool last = i + 1 == parts.size();
-        if (part == ".") continue;
+        if (part == ".")
+            continue;
         if (part == "..") {
-            if (!loc.components.empty()) loc.components.pop_back();
+            if (!loc.components.empty())
+                loc.components.pop_back();
             continue;
         }
         for (unsigned char c : part) {
@@ -345,8 +403,10 @@ bool ParseWindowsPath(std::string_view utf8, bool wildcardsInLast, WindowsLocati
         }
         // A search pattern keeps its dots: "*." means names without one.
         if (!(wildcardsInLast && last)) {
-            while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.remove_suffix(1);
-            if (part.empty()) continue;
+            while (!part.empty() && (part.back() == '.' || part.back() == ' '))
+                part.remove_suffix(1);
+            if (part.empty())
+                continue;
         }
         loc.components.emplace_back(part);
     }
@@ -366,7 +426,8 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, Pa
 
 }  // namespace
 
-bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath) {
+bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath)
+{
     return LocationToLinux(location, linuxPath, nullptr);
 }
 
@@ -374,19 +435,23 @@ namespace {
 
 // Forgets that the prefix was ready and makes it again; false when it was
 // not known ready (PrefixDir has just made it, so nothing changes).
-bool MadePrefixAgain() {
+bool MadePrefixAgain()
+{
     {
         std::lock_guard<std::mutex> lock(g_readyPrefixMutex);
-        if (g_readyPrefix.empty()) return false;
+        if (g_readyPrefix.empty())
+            return false;
         g_readyPrefix.clear();
     }
     PrefixDir();
     return true;
 }
 
-bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, PathStatus* status) {
+bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, PathStatus* status)
+{
     PathStatus unused;
-    if (!status) status = &unused;
+    if (!status)
+        status = &unused;
     *status = PathStatus();
     std::string path;
     if (location.drive == 'z') {
@@ -401,7 +466,8 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, Pa
     const std::vector<std::string>& components = location.components;
     if (!components.empty()) {
         std::string folder = path;
-        for (size_t i = 0; i + 1 < components.size(); ++i) folder = JoinLinux(folder, components[i]);
+        for (size_t i = 0; i + 1 < components.size(); ++i)
+            folder = JoinLinux(folder, components[i]);
         std::string whole = JoinLinux(folder, components.back());
         struct stat st;
         if (lstat(whole.c_str(), &st) == 0) {
@@ -422,7 +488,8 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, Pa
             if (FindCaseVariant(folder, components.back(), &found, plainFolder ? &st : nullptr)) {
                 *linuxPath = JoinLinux(folder, found);
             } else {
-                if (wholeMissing && plainFolder) status->kind = PathStatus::kMissing;
+                if (wholeMissing && plainFolder)
+                    status->kind = PathStatus::kMissing;
                 *linuxPath = std::move(whole);
             }
             return true;
@@ -454,12 +521,14 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, Pa
 
 }  // namespace
 
-void NoteEntryAdded(const std::string& folder, const std::string& name, const struct stat& folderBefore) {
+void NoteEntryAdded(const std::string& folder, const std::string& name, const struct stat& folderBefore)
+{
     struct stat now;
     bool known = stat(folder.c_str(), &now) == 0;
     std::lock_guard<std::mutex> lock(g_listingsMutex);
     auto it = g_listings.find(folder);
-    if (it == g_listings.end()) return;
+    if (it == g_listings.end())
+        return;
     if (!known || !SameState(it->second, folderBefore)) {
         g_listings.erase(it);  // changed by someone else meanwhile: read it again when needed
         return;
@@ -468,34 +537,44 @@ void NoteEntryAdded(const std::string& folder, const std::string& name, const st
     SetState(&it->second, now);
 }
 
-void ForgetFolderListings() {
+void ForgetFolderListings()
+{
     std::lock_guard<std::mutex> lock(g_listingsMutex);
     g_listings.clear();
 }
 
-bool ToLinuxPath(const char* windowsPath, std::string* linuxPath) {
+bool ToLinuxPath(const char* windowsPath, std::string* linuxPath)
+{
     std::string utf8;
     WindowsLocation loc;
-    if (!WindowsPathToUtf8(windowsPath, &utf8) || !ParseWindowsPath(utf8, false, &loc)) return false;
+    if (!WindowsPathToUtf8(windowsPath, &utf8) || !ParseWindowsPath(utf8, false, &loc))
+        return false;
     return LocationToLinux(loc, linuxPath);
 }
 
-bool ToLinuxPath(const char* windowsPath, std::string* linuxPath, PathStatus* status) {
+bool ToLinuxPath(const char* windowsPath, std::string* linuxPath, PathStatus* status)
+{
     std::string utf8;
     WindowsLocation loc;
     *status = PathStatus();
-    if (!WindowsPathToUtf8(windowsPath, &utf8) || !ParseWindowsPath(utf8, false, &loc)) return false;
+    if (!WindowsPathToUtf8(windowsPath, &utf8) || !ParseWindowsPath(utf8, false, &loc))
+        return false;
     return LocationToLinux(loc, linuxPath, status);
 }
 
-std::string ToWindowsPath(const std::string& linuxPath) {
+std::string ToWindowsPath(const std::string& linuxPath)
+{
     std::string absolute = linuxPath.empty() || linuxPath[0] != '/' ? JoinLinux(CurrentDir(), linuxPath) : linuxPath;
     return Utf8ToCp932(LocationToWindowsUtf8(LinuxToLocation(absolute)));
 }
 
-std::string ProfileDirWindows() { return "C:\\users\\" + Utf8ToCp932(UserName()); }
+std::string ProfileDirWindows()
+{
+    return "C:\\users\\" + Utf8ToCp932(UserName());
+}
 
-std::string ProgramsDirWindows() {
+std::string ProgramsDirWindows()
+{
     std::string below = kProgramsBelowProfile;
     std::replace(below.begin(), below.end(), '/', '\\');
     return ProfileDirWindows() + "\\" + below;

@@ -29,7 +29,7 @@ bool ToLinuxPath(const char* windowsPath, std::string* linuxPath);
 struct PathStatus {
     enum Kind { kUnknown, kExists, kMissing };
     Kind kind = kUnknown;
-    struct stat file;    // kExists
+    struct stat file;  // kExists
     bool folderKnown = false;
     struct stat folder;  // when folderKnown: its folder, a plain directory
 };

@@ -22,7 +22,10 @@ thread_local DWORD t_lastError = ERROR_SUCCESS;
 // The program's one module; its address only serves as a distinct handle.
 char g_moduleTag;
 
-HMODULE ThisModule() { return reinterpret_cast<HMODULE>(&g_moduleTag); }
+HMODULE ThisModule()
+{
+    return reinterpret_cast<HMODULE>(&g_moduleTag);
+}
 
 std::mutex g_exitMutex;
 std::vector<void (*)()> g_exitFlushes;
@@ -30,37 +33,50 @@ std::vector<void (*)()> g_exitFlushes;
 std::mutex g_overrideMutex;
 std::string g_overridePath;  // set by tests; empty: the real program
 
-std::string ExecutablePath() {
+std::string ExecutablePath()
+{
     {
         std::lock_guard<std::mutex> lock(g_overrideMutex);
-        if (!g_overridePath.empty()) return g_overridePath;
+        if (!g_overridePath.empty())
+            return g_overridePath;
     }
     std::string path(4096, '\0');
     ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0) return std::string();
+    if (n <= 0)
+        return std::string();
     path.resize(static_cast<size_t>(n));
     return path;
 }
 
 }  // namespace
 
-void zev::posix::OverrideExecutablePath(const std::string& linuxPath) {
+void zev::posix::OverrideExecutablePath(const std::string& linuxPath)
+{
     std::lock_guard<std::mutex> lock(g_overrideMutex);
     g_overridePath = linuxPath;
 }
 
-void zev::posix::FlushAtExitProcess(void (*flush)()) {
+void zev::posix::FlushAtExitProcess(void (*flush)())
+{
     std::lock_guard<std::mutex> lock(g_exitMutex);
     for (auto each : g_exitFlushes)
-        if (each == flush) return;
+        if (each == flush)
+            return;
     g_exitFlushes.push_back(flush);
 }
 
-DWORD WINAPI GetLastError() { return t_lastError; }
+DWORD WINAPI GetLastError()
+{
+    return t_lastError;
+}
 
-void WINAPI SetLastError(DWORD dwErrCode) { t_lastError = dwErrCode; }
+void WINAPI SetLastError(DWORD dwErrCode)
+{
+    t_lastError = dwErrCode;
+}
 
-HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
+{
     uint32_t err;
     if (zev::posix::TakeFault("GetModuleHandleA", &err)) {
         SetLastError(err);
@@ -73,7 +89,8 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     return ThisModule();
 }
 
-DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
+DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
+{
     uint32_t err;
     if (zev::posix::TakeFault("GetModuleFileNameA", &err)) {
         SetLastError(err);
@@ -103,7 +120,8 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
     return nSize;
 }
 
-void WINAPI ExitProcess(UINT uExitCode) {
+void WINAPI ExitProcess(UINT uExitCode)
+{
     // Ends at once: no destructors, no atexit handlers; only buffered output
     // is kept, and the registry keys this process made, which on Windows are
     // in the registry already.
@@ -113,13 +131,18 @@ void WINAPI ExitProcess(UINT uExitCode) {
         std::lock_guard<std::mutex> lock(g_exitMutex);
         flushes = g_exitFlushes;
     }
-    for (auto flush : flushes) flush();
+    for (auto flush : flushes)
+        flush();
     _exit(static_cast<int>(uExitCode));
 }
 
-UINT WINAPI GetACP() { return 932; }
+UINT WINAPI GetACP()
+{
+    return 932;
+}
 
-void WINAPI Sleep(DWORD dwMilliseconds) {
+void WINAPI Sleep(DWORD dwMilliseconds)
+{
     timespec ts;
     ts.tv_sec = static_cast<time_t>(dwMilliseconds / 1000);
     ts.tv_nsec = static_cast<long>(dwMilliseconds % 1000) * 1000000L;
@@ -127,7 +150,8 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
     }
 }
 
-DWORD WINAPI GetTickCount() {
+DWORD WINAPI GetTickCount()
+{
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<DWORD>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);

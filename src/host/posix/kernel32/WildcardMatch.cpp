@@ -16,39 +16,50 @@ constexpr char32_t kDosStar = 0x110002;  // any run, but not past the name's las
 constexpr char32_t kDosQm = 0x110003;    // one character, or nothing before a dot or the end
 constexpr char32_t kDosDot = 0x110004;   // a dot, or nothing at the end of the name
 
-std::u32string Decode(std::string_view utf8) {
+std::u32string Decode(std::string_view utf8)
+{
     std::u32string out;
     for (size_t i = 0; i < utf8.size();) {
         unsigned char c = static_cast<unsigned char>(utf8[i]);
         size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (i + n > utf8.size()) n = 1;
+        if (i + n > utf8.size())
+            n = 1;
         char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        for (size_t k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         out.push_back(cp);
         i += n;
     }
     return out;
 }
 
-char32_t Fold(char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+char32_t Fold(char32_t c)
+{
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
 
 class Matcher {
 public:
     Matcher(std::u32string pattern, std::u32string name)
-        : p_(std::move(pattern)), n_(std::move(name)), memo_((p_.size() + 1) * (n_.size() + 1), -1) {
+        : p_(std::move(pattern)), n_(std::move(name)), memo_((p_.size() + 1) * (n_.size() + 1), -1)
+    {
         lastDot_ = n_.find_last_of(U'.');
     }
 
-    bool Match(size_t pi, size_t ni) {
+    bool Match(size_t pi, size_t ni)
+    {
         int8_t& seen = memo_[pi * (n_.size() + 1) + ni];
-        if (seen < 0) seen = Compute(pi, ni) ? 1 : 0;
+        if (seen < 0)
+            seen = Compute(pi, ni) ? 1 : 0;
         return seen == 1;
     }
 
 private:
-    bool Compute(size_t pi, size_t ni) {
+    bool Compute(size_t pi, size_t ni)
+    {
         const bool nameEnd = ni == n_.size();
-        if (pi == p_.size()) return nameEnd;
+        if (pi == p_.size())
+            return nameEnd;
         switch (char32_t t = p_[pi]) {
         case kAnyStar:
             return Match(pi + 1, ni) || (!nameEnd && Match(pi, ni + 1));
@@ -57,12 +68,14 @@ private:
         case kDosQm:
             if (nameEnd || n_[ni] == U'.') {
                 size_t pj = pi;
-                while (pj < p_.size() && p_[pj] == kDosQm) ++pj;
+                while (pj < p_.size() && p_[pj] == kDosQm)
+                    ++pj;
                 return Match(pj, ni);
             }
             return Match(pi + 1, ni + 1);
         case kDosDot:
-            if (nameEnd) return Match(pi + 1, ni);
+            if (nameEnd)
+                return Match(pi + 1, ni);
             return n_[ni] == U'.' && Match(pi + 1, ni + 1);
         default:
             return !nameEnd && Fold(n_[ni]) == Fold(t) && Match(pi + 1, ni + 1);
@@ -74,7 +87,8 @@ private:
     size_t lastDot_;
 };
 
-std::u32string ToDosPattern(const std::u32string& in) {
+std::u32string ToDosPattern(const std::u32string& in)
+{
     std::u32string out = in;
     for (size_t i = 0; i < in.size(); ++i) {
         char32_t next = i + 1 < in.size() ? in[i + 1] : 0;
@@ -90,7 +104,8 @@ std::u32string ToDosPattern(const std::u32string& in) {
 
 }  // namespace
 
-bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+bool MatchesWildcard(std::string_view pattern, std::string_view name)
+{
     Matcher matcher(ToDosPattern(Decode(pattern)), Decode(name));
     return matcher.Match(0, 0);
 }

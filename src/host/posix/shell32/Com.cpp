@@ -18,23 +18,33 @@ thread_local unsigned t_comInitCount = 0;
 
 }  // namespace
 
-HRESULT WINAPI CoInitialize(LPVOID /*pvReserved*/) {
+HRESULT WINAPI CoInitialize(LPVOID /*pvReserved*/)
+{
     uint32_t fault;
-    if (zev::posix::TakeFault("CoInitialize", &fault)) return static_cast<HRESULT>(fault);
+    if (zev::posix::TakeFault("CoInitialize", &fault))
+        return static_cast<HRESULT>(fault);
     return t_comInitCount++ == 0 ? S_OK : S_FALSE;
 }
 
-void WINAPI CoUninitialize() {
-    if (t_comInitCount > 0) --t_comInitCount;
+void WINAPI CoUninitialize()
+{
+    if (t_comInitCount > 0)
+        --t_comInitCount;
 }
 
-HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv) {
-    if (ppv == nullptr) return E_POINTER;
+HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv)
+{
+    if (ppv == nullptr)
+        return E_POINTER;
     *ppv = nullptr;
     uint32_t fault;
-    if (zev::posix::TakeFault("CoCreateInstance", &fault)) return static_cast<HRESULT>(fault);
-    if (t_comInitCount == 0) return CO_E_NOTINITIALIZED;
-    if (rclsid != CLSID_ShellLink || (dwClsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
-    if (pUnkOuter != nullptr) return CLASS_E_NOAGGREGATION;
+    if (zev::posix::TakeFault("CoCreateInstance", &fault))
+        return static_cast<HRESULT>(fault);
+    if (t_comInitCount == 0)
+        return CO_E_NOTINITIALIZED;
+    if (rclsid != CLSID_ShellLink || (dwClsContext & CLSCTX_INPROC_SERVER) == 0)
+        return REGDB_E_CLASSNOTREG;
+    if (pUnkOuter != nullptr)
+        return CLASS_E_NOAGGREGATION;
     return zev::posix::CreateShellLinkObject(riid, ppv);
 }

@@ -14,27 +14,34 @@ const DWORD kVolumeIdAndLocalBasePath = 0x1;
 const DWORD kVolumeIdHeaderSize = 0x10;
 const DWORD kDriveFixed = 3;
 
-void PutWord(std::string* out, WORD v) {
+void PutWord(std::string* out, WORD v)
+{
     out->push_back(static_cast<char>(v & 0xFF));
     out->push_back(static_cast<char>(v >> 8));
 }
 
-void PutDword(std::string* out, DWORD v) {
-    for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+void PutDword(std::string* out, DWORD v)
+{
+    for (int i = 0; i < 4; ++i)
+        out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-void PutFiletime(std::string* out, const FILETIME& t) {
+void PutFiletime(std::string* out, const FILETIME& t)
+{
     PutDword(out, t.dwLowDateTime);
     PutDword(out, t.dwHighDateTime);
 }
 
-void PutUtf16(std::string* out, std::u16string_view s) {
-    for (char16_t c : s) PutWord(out, static_cast<WORD>(c));
+void PutUtf16(std::string* out, std::u16string_view s)
+{
+    for (char16_t c : s)
+        PutWord(out, static_cast<WORD>(c));
 }
 
 // VolumeID: a fixed drive without a label. The serial number is not known
 // on this host; readers use it only to tell volumes apart.
-std::string VolumeId() {
+std::string VolumeId()
+{
     std::string v;
     PutDword(&v, kVolumeIdHeaderSize + 1);  // VolumeIDSize: header and the empty label
     PutDword(&v, kDriveFixed);
@@ -46,15 +53,15 @@ std::string VolumeId() {
 
 // LinkInfo with VolumeID, LocalBasePath, an empty CommonPathSuffix and the
 // Unicode forms of both, so that a Japanese path survives any reader.
-std::string LinkInfo(const LnkContents& link) {
+std::string LinkInfo(const LnkContents& link)
+{
     const std::string volume = VolumeId();
 
     const DWORD volumeOffset = kLinkInfoHeaderSizeWithUnicode;
     const DWORD basePathOffset = volumeOffset + static_cast<DWORD>(volume.size());
     const DWORD suffixOffset = basePathOffset + static_cast<DWORD>(link.targetPath.size()) + 1;
     const DWORD basePathUnicodeOffset = suffixOffset + 1;
-    const DWORD suffixUnicodeOffset =
-        basePathUnicodeOffset + 2 * (static_cast<DWORD>(link.targetPathUtf16.size()) + 1);
+    const DWORD suffixUnicodeOffset = basePathUnicodeOffset + 2 * (static_cast<DWORD>(link.targetPathUtf16.size()) + 1);
     const DWORD size = suffixUnicodeOffset + 2;
 
     std::string info;
@@ -77,8 +84,10 @@ std::string LinkInfo(const LnkContents& link) {
     return info;
 }
 
-bool PutCountedString(std::string* out, std::u16string_view s) {
-    if (s.size() > 0xFFFF) return false;
+bool PutCountedString(std::string* out, std::u16string_view s)
+{
+    if (s.size() > 0xFFFF)
+        return false;
     PutWord(out, static_cast<WORD>(s.size()));
     PutUtf16(out, s);
     return true;
@@ -86,10 +95,13 @@ bool PutCountedString(std::string* out, std::u16string_view s) {
 
 }  // namespace
 
-bool BuildLnkFile(const LnkContents& link, std::string* bytes) {
+bool BuildLnkFile(const LnkContents& link, std::string* bytes)
+{
     DWORD flags = LNK_HAS_LINK_INFO | LNK_IS_UNICODE;
-    if (!link.description.empty()) flags |= LNK_HAS_NAME;
-    if (!link.arguments.empty()) flags |= LNK_HAS_ARGUMENTS;
+    if (!link.description.empty())
+        flags |= LNK_HAS_NAME;
+    if (!link.arguments.empty())
+        flags |= LNK_HAS_ARGUMENTS;
 
     std::string out;
     // ShellLinkHeader
@@ -112,8 +124,10 @@ bool BuildLnkFile(const LnkContents& link, std::string* bytes) {
 
     // StringData, in the format's order: NAME_STRING, then
     // COMMAND_LINE_ARGUMENTS (no relative path or working directory).
-    if ((flags & LNK_HAS_NAME) && !PutCountedString(&out, link.description)) return false;
-    if ((flags & LNK_HAS_ARGUMENTS) && !PutCountedString(&out, link.arguments)) return false;
+    if ((flags & LNK_HAS_NAME) && !PutCountedString(&out, link.description))
+        return false;
+    if ((flags & LNK_HAS_ARGUMENTS) && !PutCountedString(&out, link.arguments))
+        return false;
 
     PutDword(&out, 0);  // TerminalBlock
     *bytes = std::move(out);

@@ -26,14 +26,19 @@ namespace {
 // Values above 32 mean success, as on Windows; the value itself is arbitrary.
 const INT_PTR kOpened = 42;
 
-HINSTANCE Result(INT_PTR value) { return reinterpret_cast<HINSTANCE>(value); }
+HINSTANCE Result(INT_PTR value)
+{
+    return reinterpret_cast<HINSTANCE>(value);
+}
 
-bool IsDriveAbsolute(const char* path) {
+bool IsDriveAbsolute(const char* path)
+{
     return ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
            (path[2] == '\\' || path[2] == '/');
 }
 
-const char* Opener() {
+const char* Opener()
+{
     const char* opener = getenv("ZEVUPDATE_OPEN");
     return opener != nullptr && opener[0] != '\0' ? opener : "xdg-open";
 }
@@ -41,13 +46,16 @@ const char* Opener() {
 // Runs the opener on `linuxPath` and waits for it; true when it exits 0.
 // Its standard streams go to /dev/null so that it cannot draw over the
 // terminal face of the dialog.
-bool RunOpener(const std::string& linuxPath, const std::string& workingDir) {
+bool RunOpener(const std::string& linuxPath, const std::string& workingDir)
+{
     posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return false;
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+    if (!workingDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
     // Whatever the opener starts may outlive us; it gets none of our files.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
@@ -56,16 +64,19 @@ bool RunOpener(const std::string& linuxPath, const std::string& workingDir) {
     pid_t pid;
     int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
+    if (rc != 0)
+        return false;
 
     int status;
     while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
+        if (errno != EINTR)
+            return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool IsDirectory(const std::string& linuxPath) {
+bool IsDirectory(const std::string& linuxPath)
+{
     struct stat st;
     return stat(linuxPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -73,12 +84,16 @@ bool IsDirectory(const std::string& linuxPath) {
 }  // namespace
 
 HINSTANCE WINAPI ShellExecuteA(HWND /*hwnd*/, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR /*lpParameters*/,
-                               LPCSTR lpDirectory, INT /*nShowCmd*/) {
+                               LPCSTR lpDirectory, INT /*nShowCmd*/)
+{
     uint32_t fault;
-    if (zev::posix::TakeFault("ShellExecuteA", &fault)) return Result(fault <= 32 ? fault : SE_ERR_NOASSOC);
-    if (lpFile == nullptr || lpFile[0] == '\0') return Result(SE_ERR_FNF);
+    if (zev::posix::TakeFault("ShellExecuteA", &fault))
+        return Result(fault <= 32 ? fault : SE_ERR_NOASSOC);
+    if (lpFile == nullptr || lpFile[0] == '\0')
+        return Result(SE_ERR_FNF);
     // Documents are only opened; no other verb is registered here.
-    if (lpOperation != nullptr && strcasecmp(lpOperation, "open") != 0) return Result(SE_ERR_NOASSOC);
+    if (lpOperation != nullptr && strcasecmp(lpOperation, "open") != 0)
+        return Result(SE_ERR_NOASSOC);
 
     // A relative file is looked for in the given directory, which is also
     // where the opener runs.

@@ -25,17 +25,23 @@ namespace zev::posix {
 
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Copies `text` into a caller's buffer of `cch` bytes, cut so that no
 // double-byte character is split, always NUL-terminated.
-HRESULT CopyOut(const std::string& text, LPSTR buffer, int cch) {
-    if (buffer == nullptr || cch <= 0) return E_INVALIDARG;
+HRESULT CopyOut(const std::string& text, LPSTR buffer, int cch)
+{
+    if (buffer == nullptr || cch <= 0)
+        return E_INVALIDARG;
     size_t room = static_cast<size_t>(cch) - 1;
     size_t n = 0;
     while (n < text.size()) {
         size_t step = IsLeadByte(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2 : 1;
-        if (n + step > room) break;
+        if (n + step > room)
+            break;
         n += step;
     }
     std::memcpy(buffer, text.data(), n);
@@ -43,18 +49,21 @@ HRESULT CopyOut(const std::string& text, LPSTR buffer, int cch) {
     return S_OK;
 }
 
-HRESULT FromLastError(DWORD fallback) {
+HRESULT FromLastError(DWORD fallback)
+{
     DWORD error = GetLastError();
     return HRESULT_FROM_WIN32(error != 0 ? error : fallback);
 }
 
-HRESULT FromErrno(int err, const std::string& linuxPath) {
+HRESULT FromErrno(int err, const std::string& linuxPath)
+{
     return HRESULT_FROM_WIN32(Win32ErrorFromErrno(err, linuxPath));
 }
 
 // The file's creation time where the file system keeps one, else the time
 // of its last status change.
-timespec BirthTime(const std::string& linuxPath, const struct stat& st) {
+timespec BirthTime(const std::string& linuxPath, const struct stat& st)
+{
     struct statx sx;
     if (statx(AT_FDCWD, linuxPath.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
         timespec t;
@@ -65,23 +74,27 @@ timespec BirthTime(const std::string& linuxPath, const struct stat& st) {
     return st.st_ctim;
 }
 
-bool IsDriveAbsolute(const std::string& path) {
+bool IsDriveAbsolute(const std::string& path)
+{
     return path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
            (path[2] == '\\' || path[2] == '/');
 }
 
 // Writes `bytes` to `linuxPath` through a temporary file in the same folder,
 // so that the link is either the old one or the whole new one.
-HRESULT ReplaceFile(const std::string& linuxPath, const std::string& bytes) {
+HRESULT ReplaceFile(const std::string& linuxPath, const std::string& bytes)
+{
     std::string folder = linuxPath.substr(0, linuxPath.rfind('/') + 1);
     std::string temp = folder + ".lnk-XXXXXX";
     IgnoreFileSizeSignal();
     int fd = mkstemp(temp.data());
-    if (fd < 0) return FromErrno(errno, linuxPath);
+    if (fd < 0)
+        return FromErrno(errno, linuxPath);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             int err = n < 0 ? errno : ENOSPC;
             close(fd);
@@ -109,8 +122,10 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
 public:
     // ---- IUnknown
     // Tests can make the query fail on either interface.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (ppv == nullptr) return E_POINTER;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv == nullptr)
+            return E_POINTER;
         uint32_t fault;
         if (TakeFault("IShellLinkA::QueryInterface", &fault)) {
             *ppv = nullptr;
@@ -119,7 +134,8 @@ public:
         return Query(riid, ppv);
     }
 
-    HRESULT Query(REFIID riid, void** ppv) {
+    HRESULT Query(REFIID riid, void** ppv)
+    {
         if (riid == IID_IUnknown || riid == IID_IShellLinkA) {
             *ppv = static_cast<IShellLinkA*>(this);
         } else if (riid == IID_IPersistFile || riid == IID_IPersist) {
@@ -134,48 +150,62 @@ public:
 
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
 
-    ULONG STDMETHODCALLTYPE Release() override {
+    ULONG STDMETHODCALLTYPE Release() override
+    {
         ULONG left = --refs_;
-        if (left == 0) delete this;
+        if (left == 0)
+            delete this;
         return left;
     }
 
     // ---- IShellLinkA
-    HRESULT STDMETHODCALLTYPE GetPath(LPSTR pszFile, int cch, WIN32_FIND_DATAA* pfd, DWORD /*fFlags*/) override {
-        if (pfd != nullptr) std::memset(pfd, 0, sizeof *pfd);
+    HRESULT STDMETHODCALLTYPE GetPath(LPSTR pszFile, int cch, WIN32_FIND_DATAA* pfd, DWORD /*fFlags*/) override
+    {
+        if (pfd != nullptr)
+            std::memset(pfd, 0, sizeof *pfd);
         HRESULT hr = CopyOut(path_, pszFile, cch);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         return path_.empty() ? S_FALSE : S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE GetDescription(LPSTR pszName, int cch) override {
+    HRESULT STDMETHODCALLTYPE GetDescription(LPSTR pszName, int cch) override
+    {
         return CopyOut(description_, pszName, cch);
     }
 
-    HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR pszName) override {
+    HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR pszName) override
+    {
         return SetText("IShellLinkA::SetDescription", pszName, &description_);
     }
 
-    HRESULT STDMETHODCALLTYPE GetArguments(LPSTR pszArgs, int cch) override {
+    HRESULT STDMETHODCALLTYPE GetArguments(LPSTR pszArgs, int cch) override
+    {
         return CopyOut(arguments_, pszArgs, cch);
     }
 
-    HRESULT STDMETHODCALLTYPE SetArguments(LPCSTR pszArgs) override {
+    HRESULT STDMETHODCALLTYPE SetArguments(LPCSTR pszArgs) override
+    {
         return SetText("IShellLinkA::SetArguments", pszArgs, &arguments_);
     }
 
-    HRESULT STDMETHODCALLTYPE SetPath(LPCSTR pszFile) override {
+    HRESULT STDMETHODCALLTYPE SetPath(LPCSTR pszFile) override
+    {
         uint32_t fault;
-        if (TakeFault("IShellLinkA::SetPath", &fault)) return static_cast<HRESULT>(fault);
-        if (pszFile == nullptr || pszFile[0] == '\0' || std::strlen(pszFile) >= MAX_PATH) return E_INVALIDARG;
+        if (TakeFault("IShellLinkA::SetPath", &fault))
+            return static_cast<HRESULT>(fault);
+        if (pszFile == nullptr || pszFile[0] == '\0' || std::strlen(pszFile) >= MAX_PATH)
+            return E_INVALIDARG;
         path_ = pszFile;
         dirty_ = true;
         return S_OK;
     }
 
     // ---- IPersist, IPersistFile
-    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* pClassID) override {
-        if (pClassID == nullptr) return E_POINTER;
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* pClassID) override
+    {
+        if (pClassID == nullptr)
+            return E_POINTER;
         *pClassID = CLSID_ShellLink;
         return S_OK;
     }
@@ -185,26 +215,33 @@ public:
     // Links are only written here, never read back.
     HRESULT STDMETHODCALLTYPE Load(LPCOLESTR /*pszFileName*/, DWORD /*dwMode*/) override { return E_NOTIMPL; }
 
-    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR pszFileName, BOOL fRemember) override {
+    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR pszFileName, BOOL fRemember) override
+    {
         uint32_t fault;
-        if (TakeFault("IPersistFile::Save", &fault)) return static_cast<HRESULT>(fault);
+        if (TakeFault("IPersistFile::Save", &fault))
+            return static_cast<HRESULT>(fault);
 
         std::u16string name;
         if (pszFileName == nullptr) {
-            if (curFile_.empty()) return E_INVALIDARG;
+            if (curFile_.empty())
+                return E_INVALIDARG;
             name = curFile_;
         } else {
             // Never look further than a MAX_PATH buffer: a name that fills it
             // without a terminator is too long.
             size_t n = 0;
-            while (n < MAX_PATH && pszFileName[n] != 0) ++n;
-            if (n >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-            if (n == 0) return E_INVALIDARG;
+            while (n < MAX_PATH && pszFileName[n] != 0)
+                ++n;
+            if (n >= MAX_PATH)
+                return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+            if (n == 0)
+                return E_INVALIDARG;
             name.assign(pszFileName, n);
         }
 
         HRESULT hr = Write(name);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         if (fRemember) {
             curFile_ = name;
             dirty_ = false;
@@ -214,12 +251,16 @@ public:
 
     HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR /*pszFileName*/) override { return S_OK; }
 
-    HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR* ppszFileName) override {
-        if (ppszFileName == nullptr) return E_POINTER;
+    HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR* ppszFileName) override
+    {
+        if (ppszFileName == nullptr)
+            return E_POINTER;
         *ppszFileName = nullptr;
-        if (curFile_.empty()) return S_FALSE;
+        if (curFile_.empty())
+            return S_FALSE;
         auto* copy = static_cast<LPOLESTR>(TaskAllocator()->Alloc((curFile_.size() + 1) * sizeof(OLECHAR)));
-        if (copy == nullptr) return E_OUTOFMEMORY;
+        if (copy == nullptr)
+            return E_OUTOFMEMORY;
         std::memcpy(copy, curFile_.c_str(), (curFile_.size() + 1) * sizeof(OLECHAR));
         *ppszFileName = copy;
         return S_OK;
@@ -228,10 +269,13 @@ public:
 private:
     ~ShellLink() = default;
 
-    HRESULT SetText(const char* api, LPCSTR text, std::string* field) {
+    HRESULT SetText(const char* api, LPCSTR text, std::string* field)
+    {
         uint32_t fault;
-        if (TakeFault(api, &fault)) return static_cast<HRESULT>(fault);
-        if (text == nullptr) return E_INVALIDARG;
+        if (TakeFault(api, &fault))
+            return static_cast<HRESULT>(fault);
+        if (text == nullptr)
+            return E_INVALIDARG;
         *field = text;
         dirty_ = true;
         return S_OK;
@@ -239,18 +283,24 @@ private:
 
     // The target as a full Windows path: a relative one is taken from the
     // current directory, as Windows' SetPath does.
-    std::string FullTargetPath() const {
-        if (IsDriveAbsolute(path_)) return path_;
+    std::string FullTargetPath() const
+    {
+        if (IsDriveAbsolute(path_))
+            return path_;
         std::string linuxTarget;
-        if (!ToLinuxPath(path_.c_str(), &linuxTarget)) return path_;
+        if (!ToLinuxPath(path_.c_str(), &linuxTarget))
+            return path_;
         return ToWindowsPath(linuxTarget);
     }
 
-    HRESULT Write(const std::u16string& name) {
+    HRESULT Write(const std::u16string& name)
+    {
         std::string windowsName;
-        if (!Utf16ToCp932(name, &windowsName)) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+        if (!Utf16ToCp932(name, &windowsName))
+            return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
         std::string linuxName;
-        if (!ToLinuxPath(windowsName.c_str(), &linuxName)) return FromLastError(ERROR_PATH_NOT_FOUND);
+        if (!ToLinuxPath(windowsName.c_str(), &linuxName))
+            return FromLastError(ERROR_PATH_NOT_FOUND);
 
         std::string folder = linuxName.substr(0, linuxName.rfind('/') + 1);
         struct stat st;
@@ -258,7 +308,8 @@ private:
             return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
         if (stat(linuxName.c_str(), &st) == 0) {
             // An existing folder of that name, or a read-only link, is not replaced.
-            if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+            if (S_ISDIR(st.st_mode) || IsReadOnly(st))
+                return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
         }
 
         LnkContents link;
@@ -269,13 +320,15 @@ private:
         DescribeTarget(link.targetPath, &link);
 
         std::string bytes;
-        if (!BuildLnkFile(link, &bytes)) return E_INVALIDARG;
+        if (!BuildLnkFile(link, &bytes))
+            return E_INVALIDARG;
         return ReplaceFile(linuxName, bytes);
     }
 
     // The header repeats the target's attributes, times and size, when the
     // target exists.
-    static void DescribeTarget(const std::string& target, LnkContents* link) {
+    static void DescribeTarget(const std::string& target, LnkContents* link)
+    {
         DWORD savedError = GetLastError();
         std::string linuxTarget;
         struct stat st;
@@ -299,8 +352,10 @@ private:
 
 }  // namespace
 
-HRESULT CreateShellLinkObject(REFIID riid, void** ppv) {
-    if (ppv == nullptr) return E_POINTER;
+HRESULT CreateShellLinkObject(REFIID riid, void** ppv)
+{
+    if (ppv == nullptr)
+        return E_POINTER;
     *ppv = nullptr;
     ShellLink* link = new ShellLink();
     HRESULT hr = link->Query(riid, ppv);

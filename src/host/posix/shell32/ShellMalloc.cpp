@@ -17,8 +17,10 @@ constexpr SIZE_T kLargestBlock = static_cast<SIZE_T>(-1) - kBlockHeader;
 
 class TaskMalloc final : public IMalloc {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (ppv == nullptr) return E_POINTER;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv == nullptr)
+            return E_POINTER;
         if (riid == IID_IUnknown) {
             *ppv = this;
             return S_OK;
@@ -30,33 +32,44 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
-    void* STDMETHODCALLTYPE Alloc(SIZE_T cb) override {
-        if (cb > kLargestBlock) return nullptr;
+    void* STDMETHODCALLTYPE Alloc(SIZE_T cb) override
+    {
+        if (cb > kLargestBlock)
+            return nullptr;
         char* block = static_cast<char*>(malloc(kBlockHeader + cb));
-        if (block == nullptr) return nullptr;
+        if (block == nullptr)
+            return nullptr;
         std::memcpy(block, &cb, sizeof cb);
         return block + kBlockHeader;
     }
 
-    void* STDMETHODCALLTYPE Realloc(void* pv, SIZE_T cb) override {
-        if (pv == nullptr) return Alloc(cb);
+    void* STDMETHODCALLTYPE Realloc(void* pv, SIZE_T cb) override
+    {
+        if (pv == nullptr)
+            return Alloc(cb);
         if (cb == 0) {
             Free(pv);
             return nullptr;
         }
-        if (cb > kLargestBlock) return nullptr;
+        if (cb > kLargestBlock)
+            return nullptr;
         char* block = static_cast<char*>(realloc(static_cast<char*>(pv) - kBlockHeader, kBlockHeader + cb));
-        if (block == nullptr) return nullptr;
+        if (block == nullptr)
+            return nullptr;
         std::memcpy(block, &cb, sizeof cb);
         return block + kBlockHeader;
     }
 
-    void STDMETHODCALLTYPE Free(void* pv) override {
-        if (pv != nullptr) free(static_cast<char*>(pv) - kBlockHeader);
+    void STDMETHODCALLTYPE Free(void* pv) override
+    {
+        if (pv != nullptr)
+            free(static_cast<char*>(pv) - kBlockHeader);
     }
 
-    SIZE_T STDMETHODCALLTYPE GetSize(void* pv) override {
-        if (pv == nullptr) return static_cast<SIZE_T>(-1);
+    SIZE_T STDMETHODCALLTYPE GetSize(void* pv) override
+    {
+        if (pv == nullptr)
+            return static_cast<SIZE_T>(-1);
         SIZE_T cb;
         std::memcpy(&cb, static_cast<char*>(pv) - kBlockHeader, sizeof cb);
         return cb;
@@ -70,7 +83,8 @@ public:
 
 }  // namespace
 
-IMalloc* TaskAllocator() {
+IMalloc* TaskAllocator()
+{
     static TaskMalloc allocator;
     return &allocator;
 }

@@ -37,8 +37,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     switch (msg) {
     case WM_GETDLGCODE:
-        return DLGC_BUTTON |
-               ((w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+        return DLGC_BUTTON | ((w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case BM_CLICK:
         // As the user's click: a hidden or disabled button takes none.
         if (AcceptsInput(hwnd)) {
@@ -185,7 +184,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         size_t size = w->text.size();
         size_t start = std::min(static_cast<size_t>(static_cast<UINT>(wParam)), size);
-        size_t end = static_cast<int>(lParam) == -1 ? size : std::min(static_cast<size_t>(static_cast<UINT>(lParam)), size);
+        size_t end =
+            static_cast<int>(lParam) == -1 ? size : std::min(static_cast<size_t>(static_cast<UINT>(lParam)), size);
         w->selStart = std::min(start, end);
         w->selEnd = std::max(start, end);
         return 0;

@@ -34,8 +34,7 @@ void PressDefault(HWND hDlg)
     HWND focus = GetFocus();
     if (focus != NULL && IsChild(hDlg, focus) &&
         (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
-        SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(focus));
+        SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED), reinterpret_cast<LPARAM>(focus));
         return;
     }
     LRESULT defId = SendMessageA(hDlg, DM_GETDEFID, 0, 0);
@@ -79,8 +78,8 @@ LRESULT DefaultDialogProcessing(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lPara
         dlg->defId = static_cast<int>(wParam);
         return TRUE;
     case WM_NEXTDLGCTL: {
-        HWND next = LOWORD(lParam) != 0 ? reinterpret_cast<HWND>(wParam)
-                                        : GetNextDlgTabItem(hDlg, GetFocus(), wParam != 0);
+        HWND next =
+            LOWORD(lParam) != 0 ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hDlg, GetFocus(), wParam != 0);
         if (next != NULL)
             SetFocus(next);
         return 0;

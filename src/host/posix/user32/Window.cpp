@@ -41,8 +41,14 @@ int MulDivRound(int a, int b, int c)
 
 }  // namespace
 
-int DialogUnitsToPixelsX(int du) { return MulDivRound(du, 6, 4); }
-int DialogUnitsToPixelsY(int du) { return MulDivRound(du, 12, 8); }
+int DialogUnitsToPixelsX(int du)
+{
+    return MulDivRound(du, 6, 4);
+}
+int DialogUnitsToPixelsY(int du)
+{
+    return MulDivRound(du, 12, 8);
+}
 
 Window* NewWindow(const std::string& className, HWND parent, HWND owner, DWORD style)
 {
@@ -87,8 +93,8 @@ void Activate(HWND top, bool restoreFocus)
 {
     WindowModel& model = Model();
     if (model.active != top) {
-        if (Window* old = FindWindowRecord(model.active); old != nullptr && model.focus != NULL &&
-                                                          TopLevelOf(model.focus) == model.active)
+        if (Window* old = FindWindowRecord(model.active);
+            old != nullptr && model.focus != NULL && TopLevelOf(model.focus) == model.active)
             old->savedFocus = model.focus;
         model.active = top;
         if (model.focus != NULL && TopLevelOf(model.focus) != top)
@@ -159,9 +165,9 @@ void Forget(HWND hwnd)
         parent->children.erase(std::remove(parent->children.begin(), parent->children.end(), hwnd),
                                parent->children.end());
     // Messages posted to a destroyed window never arrive.
-    model.queue.erase(std::remove_if(model.queue.begin(), model.queue.end(),
-                                     [hwnd](const MSG& msg) { return msg.hwnd == hwnd; }),
-                      model.queue.end());
+    model.queue.erase(
+        std::remove_if(model.queue.begin(), model.queue.end(), [hwnd](const MSG& msg) { return msg.hwnd == hwnd; }),
+        model.queue.end());
     model.order.erase(std::remove(model.order.begin(), model.order.end(), hwnd), model.order.end());
     model.windows.erase(hwnd);
 }
@@ -363,8 +369,8 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount)
         return 0;
     if (lpString == nullptr || nMaxCount <= 0)
         return 0;
-    return static_cast<int>(SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
-                                         reinterpret_cast<LPARAM>(lpString)));
+    return static_cast<int>(
+        SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
 }
 
 int WINAPI GetWindowTextLengthA(HWND hWnd)

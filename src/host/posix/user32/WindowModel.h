@@ -22,10 +22,10 @@ struct Window {
     std::string text;  // code page 932
     DWORD style = 0;
     DWORD exStyle = 0;
-    HWND parent = NULL;  // for WS_CHILD windows
-    HWND owner = NULL;   // for top-level windows
-    std::vector<HWND> children;  // creation order, which is the tab order
-    RECT rect = {};  // pixels: relative to the parent's client area, or the screen
+    HWND parent = NULL;                       // for WS_CHILD windows
+    HWND owner = NULL;                        // for top-level windows
+    std::vector<HWND> children;               // creation order, which is the tab order
+    RECT rect = {};                           // pixels: relative to the parent's client area, or the screen
     int iconicWidth = 32, iconicHeight = 32;  // the client area while minimised
     WNDPROC wndProc = nullptr;
 
@@ -45,8 +45,8 @@ struct Window {
     bool redrawOff = false;
 
     // Controls.
-    bool pressed = false;       // a button held down by mouse or space bar
-    int firstVisibleLine = 0;   // an edit's vertical scroll position
+    bool pressed = false;      // a button held down by mouse or space bar
+    int firstVisibleLine = 0;  // an edit's vertical scroll position
     // Edits: the selection in bytes (start <= end), the most text
     // EM_REPLACESEL may leave (Windows' default before EM_SETLIMITTEXT), and
     // the number of lines, counted once and kept up to date on appends.
@@ -76,7 +76,7 @@ struct DrawIconRecord {
 
 struct WindowModel {
     std::map<HWND, std::unique_ptr<Window>> windows;  // live windows
-    std::vector<HWND> order;                           // live windows in creation order
+    std::vector<HWND> order;                          // live windows in creation order
     uintptr_t nextHandle = 0x10000;
     HWND focus = NULL;
     HWND active = NULL;
@@ -146,6 +146,9 @@ void PostKeyInput(UINT vk, bool down);
 void PostMouseClick(HWND hwnd);
 
 // The handle that marks queued keyboard input until it is read.
-inline HWND KeyboardInputTarget() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(1)); }
+inline HWND KeyboardInputTarget()
+{
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(1));
+}
 
 }  // namespace zev::posix
