@@ -18,7 +18,7 @@ test_packages=(
   pkg-config
   libgtest-dev libgmock-dev googletest
   tmux
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 mingw-w64-tools
   g++-mingw-w64-x86-64-posix
   wine64 xvfb imagemagick

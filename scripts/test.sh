@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds the Linux host and runs
+# Runs every test: installs what is missing, checks the C++ files' format,
+# builds the Linux host and runs
 # its tests plain and under AddressSanitizer + UBSan, fuzzes each libFuzzer
 # target briefly, cross-builds both Windows programs, runs the Win32
 # conformance suite of the x86_64 build under Wine, the end-to-end tests of
@@ -15,6 +16,9 @@ scripts/install-deps.sh
 mkdir -p build
 scripts/wow64-env.sh > build/wow64-env.log 2>&1 &
 WOW64_ENV=$!
+
+echo "== Format (.clang-format)"
+scripts/check-format.sh
 
 echo "== Linux host"
 cmake --preset linux
