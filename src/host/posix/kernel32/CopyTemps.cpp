@@ -214,24 +214,23 @@ bool CopyTemp::CreateAt(const std::string& target)
 
 bool CopyTemp::Commit(const std::string& target)
 {
-    if (atTarget_) {
-        // Complete under its own name: an end signal before the slot is
-        // released removes a whole copy, one after it leaves one; neither
-        // leaves a part.
-        path_.clear();
-        ReleaseSlot(slot_);
-        slot_ = -1;
-        int fd = fd_;
-        fd_ = -1;
-        return close(fd) == 0;
-    }
+    // Complete under its own name: an end signal before the slot is
+    // released removes a whole copy, one after it leaves one; neither leaves
+    // a part.
+    if (atTarget_)
+        return Keep();
     EndSignalsBlocked blocked;
     if (rename(path_.c_str(), target.c_str()) != 0)
         return false;
+    // Closed only now, so that the lock lasts until the name is gone.
+    return Keep();
+}
+
+bool CopyTemp::Keep()
+{
     path_.clear();
     ReleaseSlot(slot_);
     slot_ = -1;
-    // Closed only now, so that the lock lasts until the name is gone.
     int fd = fd_;
     fd_ = -1;
     return close(fd) == 0;

@@ -36,6 +36,9 @@ public:
     bool Commit(const std::string& target);
 
 private:
+    // Leaves the file where it is: no longer removed, its lock released.
+    bool Keep();
+
     int fd_ = -1;
     int slot_ = -1;  // its place in the list the signal handler removes
     bool atTarget_ = false;

@@ -72,11 +72,8 @@ bool NameLess(const std::string& a, const std::string& b)
 {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y - 'A' + 'a');
+        unsigned char x = FoldAsciiCase(static_cast<unsigned char>(a[i]));
+        unsigned char y = FoldAsciiCase(static_cast<unsigned char>(b[i]));
         if (x != y)
             return x < y;
     }

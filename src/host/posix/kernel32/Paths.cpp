@@ -126,8 +126,7 @@ std::string AsciiLower(std::string_view name)
 {
     std::string lower(name);
     for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(c)));
     return lower;
 }
 
@@ -280,11 +279,8 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y - 'A' + 'a');
+        unsigned char x = FoldAsciiCase(static_cast<unsigned char>(a[i]));
+        unsigned char y = FoldAsciiCase(static_cast<unsigned char>(b[i]));
         if (x != y)
             return false;
     }
