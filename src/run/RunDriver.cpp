@@ -2,13 +2,22 @@
 // operations in order, logging as it goes, and stops at the first failure.
 #include "ui/UpdaterDlg.h"
 
+#include <algorithm>
+
 namespace {
 
 const char kFailureMarker[] = "→ 失敗";
 
 // How often the log box is drawn during a run: often enough to watch, while
-// a run of thousands of files does not draw it thousands of times.
+// a run of thousands of files does not draw it thousands of times. A box
+// that is slow to draw is drawn less often, so that drawing takes at most
+// about a twentieth of the run: a themed box under Wine takes tens of
+// milliseconds per draw.
 const DWORD kLogDrawIntervalMs = 100;
+const DWORD kLogDrawCostFactor = 20;
+
+// A caret position that the log box never reports.
+const DWORD kNoPosition = static_cast<DWORD>(-1);
 
 void EnableControl(CWnd* dialog, int id, BOOL enable)
 {
@@ -25,6 +34,8 @@ void CUpdaterDlg::OnOK()
     EnableControl(this, IDCANCEL, FALSE);
     EnableControl(this, IDC_README, FALSE);
 
+    CWnd* logBox = GetDlgItem(IDC_LOG);
+    m_logBox = logBox != NULL ? logBox->m_hWnd : NULL;
     StopLogDrawing();
     m_log = "";
     m_logShown = -1;
@@ -89,31 +100,33 @@ void CUpdaterDlg::OnOK()
 // control of Wine's common controls ignores the message.
 void CUpdaterDlg::StopLogDrawing()
 {
-    CWnd* logBox = GetDlgItem(IDC_LOG);
-    if (logBox == NULL)
+    if (m_logBox == NULL)
         return;
-    ::DefWindowProcA(logBox->m_hWnd, WM_SETREDRAW, FALSE, 0);
+    ::DefWindowProcA(m_logBox, WM_SETREDRAW, FALSE, 0);
     m_logDrawingOff = true;
     // The first refresh draws at once: the box turns from the overview to
     // the log as the run starts.
-    m_logDrawnAt = ::GetTickCount() - kLogDrawIntervalMs;
+    m_logDrawGap = kLogDrawIntervalMs;
+    m_logDrawnAt = ::GetTickCount() - m_logDrawGap;
 }
 
 // Draws the log box now, frame and scroll bars included; drawing stays on
-// with keepDrawing, otherwise it is off again until the next time.
+// with keepDrawing, otherwise it is off again until the next time, which
+// depends on how long this time took.
 void CUpdaterDlg::DrawLog(bool keepDrawing)
 {
-    CWnd* logBox = GetDlgItem(IDC_LOG);
-    if (!m_logDrawingOff || logBox == NULL)
+    if (!m_logDrawingOff || m_logBox == NULL)
         return;
-    HWND hLog = logBox->m_hWnd;
-    ::DefWindowProcA(hLog, WM_SETREDRAW, TRUE, 0);
-    ::RedrawWindow(hLog, NULL, NULL, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    DWORD started = ::GetTickCount();
+    ::DefWindowProcA(m_logBox, WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(m_logBox, NULL, NULL, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
     if (keepDrawing)
         m_logDrawingOff = false;
     else
-        ::DefWindowProcA(hLog, WM_SETREDRAW, FALSE, 0);
+        ::DefWindowProcA(m_logBox, WM_SETREDRAW, FALSE, 0);
     m_logDrawnAt = ::GetTickCount();
+    DWORD cost = std::min<DWORD>(m_logDrawnAt - started, 60 * 1000);
+    m_logDrawGap = std::max(kLogDrawIntervalMs, cost * kLogDrawCostFactor);
 }
 
 // IDC_LOG holds the whole log after every refresh. Setting the whole text
@@ -123,25 +136,33 @@ void CUpdaterDlg::DrawLog(bool keepDrawing)
 // scrolls the newest line into view); otherwise it gets the whole text.
 void CUpdaterDlg::RefreshLog()
 {
-    CWnd* logBox = GetDlgItem(IDC_LOG);
-    HWND hLog = logBox != NULL ? logBox->m_hWnd : NULL;
+    HWND hLog = m_logBox;
     int length = m_log.GetLength();
     if (hLog != NULL && m_logShown >= 0 && m_logShown <= length) {
         if (m_logShown < length) {
-            // Positions past the end select the end; the byte length is never
-            // less than the control's count of characters.
-            ::SendMessageA(hLog, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
+            // The caret stays at the end from one refresh to the next unless
+            // the user moved it in between; moving it is not free (the box
+            // finds the lines of the old and new selection).
+            DWORD selStart = 0, selEnd = 0;
+            ::SendMessageA(hLog, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+            if (selStart != m_logEnd || selEnd != m_logEnd) {
+                // Positions past the end select the end; the byte length is
+                // never less than the control's count of characters.
+                ::SendMessageA(hLog, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
+            }
             ::SendMessageA(hLog, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(m_log.GetBuffer() + m_logShown));
+            ::SendMessageA(hLog, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&m_logEnd));
         }
     } else {
         SetDlgItemText(IDC_LOG, m_log.GetBuffer());
+        m_logEnd = kNoPosition;
         // Text put in by EM_REPLACESEL is cut at the control's limit (about
         // 32K by default), which a long log passes: lift it.
         if (hLog != NULL)
             ::SendMessageA(hLog, EM_SETLIMITTEXT, 0, 0);
     }
     m_logShown = hLog != NULL ? length : -1;
-    if (m_logDrawingOff && ::GetTickCount() - m_logDrawnAt >= kLogDrawIntervalMs)
+    if (m_logDrawingOff && ::GetTickCount() - m_logDrawnAt >= m_logDrawGap)
         DrawLog(false);
     PumpPendingMessages();
 }

@@ -61,10 +61,16 @@ protected:
     // or -1 when it holds something else: the log only grows during a run,
     // so a refresh then puts in just the new tail.
     int m_logShown = -1;
-    // During a run the log box is drawn at most every kLogDrawIntervalMs
-    // (run/RunDriver.cpp): when it was last drawn, and whether its drawing
-    // is off between those times.
+    // Where the caret of the log box was left after the last refresh, in
+    // the box's own positions: the end of its text.
+    DWORD m_logEnd = static_cast<DWORD>(-1);
+    // The log box during a run, looked up once as the run starts.
+    HWND m_logBox = NULL;
+    // During a run the log box is drawn now and then (run/RunDriver.cpp):
+    // when it was last drawn, how long to wait before the next time, and
+    // whether its drawing is off in between.
     DWORD m_logDrawnAt = 0;
+    DWORD m_logDrawGap = 0;
     bool m_logDrawingOff = false;
 
     void StopLogDrawing();

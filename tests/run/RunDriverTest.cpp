@@ -3,7 +3,9 @@
 // run, and a quit request in the middle.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/DialogFixture.h"
@@ -113,8 +115,9 @@ TEST_F(RunDriver, WalksInstalledTargetsAndLeavesTheLastLineUnshown)
 }
 
 // A log longer than the edit control's default limit (about 32K): after every
-// refresh IDC_LOG holds the whole log so far, byte for byte, and at the end
-// it shows the newest line.
+// refresh IDC_LOG holds the whole log so far, byte for byte, also when the
+// user clicked into the box in between, and at the end it shows the newest
+// line.
 TEST_F(RunDriver, LongLogIsShownWholeAtEveryRefresh)
 {
     WriteScript("REG Software\\Zev\\A A \"\"\r\nCP files\\*.dat \"\"\r\n");
@@ -134,6 +137,10 @@ TEST_F(RunDriver, LongLogIsShownWholeAtEveryRefresh)
                       ++refreshes;
                       if (Text(IDC_LOG) != dlg.Log().GetBuffer())
                           ++mismatches;
+                      // Now and then the user clicks into the box: the
+                      // next line still goes to the end.
+                      if (refreshes % 50 == 0)
+                          ::SendMessageA(::GetDlgItem(Dialog(), IDC_LOG), EM_SETSEL, 10, 10);
                   });
                   Click(IDOK);
               },
@@ -213,6 +220,62 @@ TEST_F(RunDriver, LogBoxDrawingIsOffDuringARunAndOnAfterIt)
         EXPECT_FALSE(paintedDuring) << c.script;
         EXPECT_TRUE(paintsAfter) << c.script;
     }
+}
+
+// A log box that is slow to draw is drawn less often during a run: its
+// drawing takes a small share of the run, however long each draw takes.
+// Here each refresh waits 5 ms and each draw of the box 30 ms; a box drawn
+// every 100 ms whatever it costs would take about a fifth of the run.
+TEST_F(RunDriver, SlowLogBoxTakesASmallShareOfTheRun)
+{
+    using Clock = std::chrono::steady_clock;
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nCP files\\*.dat \"\"\r\n");
+    Install("Software\\Zev\\A", "A");
+    const int files = 200;
+    for (int i = 0; i < files; ++i)
+        WriteFile(UpdaterDir() + "/files/f" + std::to_string(i) + ".dat", "x");
+
+    CUpdaterDlg dlg;
+    int draws = 0;
+    Clock::duration drawing{};
+    Clock::time_point first, last;
+    bool started = false;
+    // Only what happens while the run is going counts.
+    auto during = [&] {
+        if (Text(IDC_STATUS) != Sjis("アップデート中です。"))
+            return false;
+        last = Clock::now();
+        if (!started)
+            first = last;
+        started = true;
+        return true;
+    };
+    Run(dlg, {[&] {
+                  ht::SetPollHook([&] {
+                      if (during())
+                          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  });
+                  ht::SetPaintHook([&](HWND hwnd) {
+                      if (hwnd != ::GetDlgItem(Dialog(), IDC_LOG) || !during())
+                          return;
+                      Clock::time_point begin = Clock::now();
+                      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                      drawing += Clock::now() - begin;
+                      ++draws;
+                  });
+                  Click(IDOK);
+              },
+              [&] {
+                  ht::SetPollHook(nullptr);
+                  ht::SetPaintHook(nullptr);
+                  Click(IDCANCEL);
+              }});
+
+    EXPECT_FALSE(dlg.LastRunFailed());
+    EXPECT_GE(draws, 1) << "the box turns to the log as the run starts";
+    auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    EXPECT_LT(ms(drawing) * 8, ms(last - first))
+        << draws << " draws took " << ms(drawing) << " ms of a run of " << ms(last - first) << " ms";
 }
 
 // Refresh points of MKDIR: after "ディレクトリ " and the path, before the

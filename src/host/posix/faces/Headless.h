@@ -41,7 +41,7 @@ int IconResourceId(HICON icon);
 namespace HeadlessTest {
 
 // Destroys every window, empties the queue, drops the quit request, the
-// text history (and stops keeping it), the drawing records, the idle steps and the poll hook, and
+// text history (and stops keeping it), the drawing records, the idle steps, the poll and paint hooks, and
 // makes the test face current. Call it at the start of every test.
 void ResetWindowModel();
 
@@ -55,6 +55,8 @@ int StepsTaken();
 // Runs at every PeekMessageA, i.e. while the program polls in the middle
 // of its work (for example between the steps of an update run).
 void SetPollHook(std::function<void()> hook);
+// Runs as each window's paint begins (BeginPaint), with the window.
+void SetPaintHook(std::function<void(HWND)> hook);
 
 // The dialog the user is looking at: the active window, or else the newest
 // visible dialog; NULL when there is none.

@@ -27,18 +27,26 @@ public:
             pollHook_();
     }
 
+    void WindowPainting(HWND hwnd) override
+    {
+        if (paintHook_)
+            paintHook_(hwnd);
+    }
+
     void Reset()
     {
         steps_.clear();
         next_ = 0;
         ranOut_ = false;
         pollHook_ = nullptr;
+        paintHook_ = nullptr;
     }
 
     std::vector<std::function<void()>> steps_;
     size_t next_ = 0;
     bool ranOut_ = false;
     std::function<void()> pollHook_;
+    std::function<void(HWND)> paintHook_;
 };
 
 TestFace& TheTestFace()
@@ -90,6 +98,11 @@ int StepsTaken()
 void SetPollHook(std::function<void()> hook)
 {
     TheTestFace().pollHook_ = std::move(hook);
+}
+
+void SetPaintHook(std::function<void(HWND)> hook)
+{
+    TheTestFace().paintHook_ = std::move(hook);
 }
 
 HWND ActiveDialog()

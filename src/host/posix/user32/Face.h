@@ -27,6 +27,9 @@ public:
     // focused or given a new text.
     virtual void WindowsChanged() {}
 
+    // A window's paint begins (BeginPaint).
+    virtual void WindowPainting(HWND /*hwnd*/) {}
+
     // A window is about to be destroyed: its record still holds its text.
     virtual void WindowDestroying(HWND /*hwnd*/) {}
 

@@ -1,5 +1,6 @@
 // Painting, as far as a dialog needs it: WM_PAINT is validated by
 // BeginPaint, and DrawIcon is recorded for the faces and tests to see.
+#include "Face.h"
 #include "WindowModel.h"
 
 #include <cstring>
@@ -77,6 +78,7 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return NULL;
     }
+    CurrentFace()->WindowPainting(hWnd);
     std::memset(lpPaint, 0, sizeof *lpPaint);
     lpPaint->hdc = DeviceContextFor(hWnd);
     GetClientRect(hWnd, &lpPaint->rcPaint);
