@@ -100,13 +100,25 @@ int Run(const std::string& dir)
     DWORD loaded = GetTickCount();
 
     // The click is posted, as a user's is; the run then happens inside the
-    // button's command, and the status line tells when it is over.
+    // button's command. The exit button is disabled while it works: its
+    // state is read from the server, whereas reading the status line sends
+    // the program a message that it must answer in the middle of its run.
+    // The status line is read only until the run is seen to start (a short
+    // run may be over before that), and once at the end.
     HWND button = GetDlgItem(search.found, IDOK);
+    HWND exitButton = GetDlgItem(search.found, IDCANCEL);
     PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    bool started = false;
     std::string status;
-    while ((status = Status(search.found)) != kDone && status != kFailed && GetTickCount() - loaded < kWaitMs)
+    while (GetTickCount() - loaded < kWaitMs) {
+        if (!IsWindowEnabled(exitButton))
+            started = true;
+        else if (started || (status = Status(search.found)) == kDone || status == kFailed)
+            break;
         Sleep(20);
+    }
     DWORD ran = GetTickCount();
+    status = Status(search.found);
 
     PostMessageA(search.found, WM_COMMAND, IDCANCEL, 0);
     WaitForSingleObject(pi.hProcess, kWaitMs);
