@@ -176,7 +176,14 @@ TEST_F(TerminalUseTest, TheDialogGrowsWithTheTerminalAndSaysWhenItIsTooSmall)
     // the status line and the buttons still below the log box.
     EXPECT_FALSE(Contains(screen, kLongLogLine)) << screen;
     session_->Resize(200, 50);
-    ASSERT_TRUE(session_->WaitForText(kLongLogLine, &screen)) << screen;
+    // The whole redrawn screen: a look in the middle of the redraw may show
+    // the log box without what lies below it yet.
+    ASSERT_TRUE(session_->WaitFor(
+        [](const std::string& s) {
+            return Contains(s, kLongLogLine) && Contains(s, kFinishedStatus) && Contains(s, "README");
+        },
+        &screen))
+        << screen;
     EXPECT_LT(screen.find(kLongLogLine), screen.find(kFinishedStatus));
     EXPECT_LT(screen.find(kFinishedStatus), screen.find("README"));
 
