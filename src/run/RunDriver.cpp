@@ -94,7 +94,8 @@ void CUpdaterDlg::OnOK()
 // box's scroll bars are redrawn several times per line, and under Wine each
 // part of a themed scroll bar asks the server about the theme. So during a
 // run the text still goes into the box at every refresh, but the box is
-// drawn at most every kLogDrawIntervalMs and once at the end.
+// drawn at most every kLogDrawIntervalMs, less often when a draw is slow,
+// and once at the end.
 //
 // The default processing of WM_SETREDRAW is called directly: the edit
 // control of Wine's common controls ignores the message.
