@@ -190,5 +190,80 @@ TEST_F(FindFiles, ClosedOrBogusHandlesAreRefused)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+// The root directory of a drive has no "." and ".." entries: the file
+// system keeps them only in the folders below it. The roots searched are C:
+// (which holds the user's Programs folder) and the drive the program runs
+// from; each holds an entry the case knows, so the search is a real one.
+struct RootCase {
+    std::string root;   // "X:\\"
+    std::string entry;  // a name the root holds
+};
+
+std::vector<RootCase> RootsToSearch()
+{
+    std::vector<RootCase> roots;
+    auto add = [&](const std::string& path) {
+        // X:\first\...: the root and its first component.
+        size_t end = path.find('\\', 3);
+        if (path.size() > 3 && path[1] == ':' && path[2] == '\\' && end != std::string::npos)
+            roots.push_back({path.substr(0, 3), path.substr(3, end - 3)});
+    };
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    char programs[MAX_PATH] = "";
+    if (SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &pidl) == S_OK) {
+        SHGetPathFromIDListA(pidl, programs);
+        IMalloc* malloc = nullptr;
+        if (SHGetMalloc(&malloc) == S_OK) {
+            malloc->Free(pidl);
+            malloc->Release();
+        }
+    }
+    add(programs);
+    char module[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, module, MAX_PATH);
+    add(module);
+    return roots;
+}
+
+std::string Lowered(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+TEST(FindFilesInADriveRoot, YieldsNoDotEntries)
+{
+    const std::vector<RootCase> roots = RootsToSearch();
+    ASSERT_EQ(roots.size(), 2u) << "no drive path for the Programs folder or the program";
+    EXPECT_EQ(Lowered(roots[0].root), "c:\\");
+    for (const RootCase& root : roots) {
+        for (const char* pattern : {"*", "*.*"}) {
+            const std::string full = root.root + pattern;
+            SCOPED_TRACE(full);
+            Search search;
+            WIN32_FIND_DATAA data;
+            HANDLE h = FindFirstFileA(full.c_str(), &data);
+            ASSERT_NE(h, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+            do
+                search.entries.push_back(data);
+            while (FindNextFileA(h, &data));
+            EXPECT_TRUE(FindClose(h));
+
+            Names lowered;
+            for (const std::string& name : search.names())
+                lowered.insert(Lowered(name));
+            EXPECT_EQ(lowered.count(Lowered(root.entry)), 1u) << root.entry;
+            const Names dots{".", ".."};
+            Names dotsSeen;
+            for (const std::string& name : search.names())
+                if (dots.count(name))
+                    dotsSeen.insert(name);
+            EXPECT_DOCUMENTED(dotsSeen, Names{});
+        }
+    }
+}
+
 }  // namespace
 }  // namespace conformance

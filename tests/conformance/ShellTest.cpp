@@ -212,5 +212,38 @@ TEST(Module, FileNameIsTheProgramsFullPath)
     EXPECT_DOCUMENTED(std::string(exact), std::string(path));
 }
 
+// A document that opens: "If the function succeeds, it returns a value
+// greater than 32." The program registered for the type does the opening.
+// Where the suite runs, .txt is registered to a harmless opener that copies
+// the file to its own name plus ".opened": in the Wine prefix by
+// wine-run.sh, and for the Linux host by $ZEVUPDATE_OPEN (open-copy.sh, set
+// by CTest). So the case also sees that the opener ran, with that very file.
+// A folder whose name holds a 0x5C trail byte (表: 0x95 0x5C) must reach the
+// opener whole.
+TEST_F(ShellOpen, AnOpenedDocumentReportsMoreThan32)
+{
+    const std::string content = "readme \x82\xa0\r\n";
+    MakeFolder("\x95\x5c");
+    for (const std::string& name : {std::string("readme.txt"), std::string("\x95\x5c\\readme.txt")}) {
+        SCOPED_TRACE(name);
+        MakeFile(name, content);
+        INT_PTR result = reinterpret_cast<INT_PTR>(
+            ShellExecuteA(nullptr, "open", Path(name).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        EXPECT_GT(result, 32);
+        // On Windows itself .txt keeps its own opener (Notepad): only the result counts there.
+        if (CurrentImplementation() == Implementation::Windows)
+            continue;
+        // The opener may still be running when the call returns (Windows
+        // starts it and does not wait): wait up to 20 s for the whole copy.
+        std::string copied;
+        for (int waited = 0; waited < 200; ++waited) {
+            if (ReadWholeFile(Path(name + ".opened"), &copied) && copied == content)
+                break;
+            Sleep(100);
+        }
+        EXPECT_EQ(copied, content) << "the opener did not copy " << name;
+    }
+}
+
 }  // namespace
 }  // namespace conformance

@@ -36,6 +36,26 @@ if [ ! -f "$prefix/.null-graphics" ]; then
     "$WINESERVER" -w
     touch "$prefix/.null-graphics"
 fi
+# .txt opens with a harmless opener that copies the file to its name plus
+# ".opened" (the ShellExecuteA case reads the copy back); a fresh 64-bit
+# prefix has no .txt association at all, and Notepad would never exit here.
+if [ ! -f "$prefix/.txt-opener" ]; then
+    cat > "$prefix.txt-opener.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CLASSES_ROOT\.txt]
+@="ZevConformance.txt"
+
+[HKEY_CLASSES_ROOT\ZevConformance.txt\shell\open\command]
+@="\"C:\\windows\\system32\\cmd.exe\" /c copy /y \"%1\" \"%1.opened\" >nul"
+REG
+    regfile=$(realpath "$prefix.txt-opener.reg")
+    # Wine's Z: drive is the Linux root.
+    "$WINE" reg import "Z:${regfile//\//\\}" >> "$prefix.log" 2>&1 \
+        || { cat "$prefix.log" >&2; exit 1; }
+    "$WINESERVER" -w
+    touch "$prefix/.txt-opener"
+fi
 flock -u 9
 
 exec "$WINE" "$@" 9>&-
