@@ -32,6 +32,12 @@ bool CScriptChecker::Run()
             Report(number, Severity::kWarning, "line-too-long",
                    "the line is " + std::to_string(line.m_bytes) + " bytes, longer than " +
                        std::to_string(kScriptPieceBytes) + ": the updater ignores the whole line");
+        if (line.IsIgnoredReg()) {
+            Report(number, Severity::kError, "ignored-reg",
+                   "the updater cannot read this REG line: its program is never listed or updated, and the "
+                   "operation lines after it, up to the next REG line, never run");
+            m_target.m_ended = true;  // as the updater ends its last target
+        }
         if (!line.IsIgnored()) {
             int matches = CheckLine(number, line.m_text);
             FollowPlan(number, line.m_text, matches);
@@ -141,6 +147,7 @@ void CScriptChecker::FollowPlan(long long number, const CDbcsString& text, int m
         current.m_regKey = m_target.m_regKey;
         current.m_name = m_target.m_name;
         current.m_description = m_target.m_description;
+        current.m_ended = m_target.m_ended;
     }
 
     TargetEntry* added = AddLineToPlan(plan, text);
@@ -148,6 +155,7 @@ void CScriptChecker::FollowPlan(long long number, const CDbcsString& text, int m
         m_target.m_regKey = added->m_regKey;
         m_target.m_name = added->m_name;
         m_target.m_description = added->m_description;
+        m_target.m_ended = false;
         m_haveTarget = true;
         m_summary.m_targets++;
         m_report.OnPlanLine({number, true, ExplainTarget(*added), -1});

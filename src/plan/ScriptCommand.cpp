@@ -56,6 +56,8 @@ TargetEntry* AddLineToPlan(CSafeList<TargetEntry>& targets, const CDbcsString& l
     if (targets.GetCount() < 1)
         return NULL;
     TargetEntry& target = targets.ElementAt(targets.GetCount() - 1);
+    if (target.m_ended)
+        return NULL;
 
     int kind;
     int filled;
@@ -68,4 +70,10 @@ TargetEntry* AddLineToPlan(CSafeList<TargetEntry>& targets, const CDbcsString& l
     for (int k = 1; k <= filled; k++)
         operation.m_args[k - 1] = arg(k);
     return NULL;
+}
+
+void EndLastTarget(CSafeList<TargetEntry>& targets)
+{
+    if (targets.GetCount() > 0)
+        targets.ElementAt(targets.GetCount() - 1).m_ended = true;
 }

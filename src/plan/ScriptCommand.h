@@ -23,3 +23,9 @@ constexpr int kRegSlotsRead = 3;
 // operation line after the first REG appends to the last target; anything
 // else adds nothing. Returns NULL unless a target was appended.
 TargetEntry* AddLineToPlan(CSafeList<TargetEntry>& targets, const CDbcsString& line);
+
+// For a REG line that is ignored whole (a NUL, or too long to read): it makes
+// no target, but it still ends the one above it, so that the operation lines
+// meant for the unread target never run on another. Up to the next REG line
+// that is read, operation lines belong to no target.
+void EndLastTarget(CSafeList<TargetEntry>& targets);

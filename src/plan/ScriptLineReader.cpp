@@ -24,6 +24,16 @@ bool ReadPiece(FILE* file, char* buffer, int* length)
     return true;
 }
 
+// The keyword is the bytes before the first space, compared with ASCII
+// letters upper-cased: it is REG exactly when the line begins with R, E, G
+// in either case and a space. A NUL among those bytes makes it another
+// keyword. Told from the first piece, so an ignored line is known too.
+bool IsRegKeyword(const char* piece, int length)
+{
+    return length >= 4 && (piece[0] == 'R' || piece[0] == 'r') && (piece[1] == 'E' || piece[1] == 'e') &&
+           (piece[2] == 'G' || piece[2] == 'g') && piece[3] == ' ';
+}
+
 }  // namespace
 
 bool ReadScriptLine(FILE* file, ScriptLine* line)
@@ -35,6 +45,7 @@ bool ReadScriptLine(FILE* file, ScriptLine* line)
 
     *line = ScriptLine();
     line->m_hasNul = memchr(buffer, '\0', length) != NULL;
+    line->m_regKeyword = IsRegKeyword(buffer, length);
     line->m_endsWithLf = length > 0 && buffer[length - 1] == kLf;
     line->m_bytes = line->m_endsWithLf ? length - 1 : length;
     // The text is kept now: a further piece overwrites the buffer.

@@ -17,10 +17,14 @@ struct ScriptLine {
     bool m_hasNul = false;      // a NUL byte somewhere in the line
     bool m_tooLong = false;     // more than kScriptPieceBytes bytes
     bool m_endsWithLf = false;  // false only for a last line without line end
+    bool m_regKeyword = false;  // its keyword is REG, ignored or not
 
     // A line that holds a NUL or does not fit the buffer is never run: read
     // in pieces it would become a different command.
     bool IsIgnored() const { return m_hasNul || m_tooLong; }
+    // An ignored line that is still known to be a REG line: nothing of it is
+    // read, but it ends the target above it (see EndLastTarget).
+    bool IsIgnoredReg() const { return IsIgnored() && m_regKeyword; }
 };
 
 // Reads the next physical line into *line; false at the end of the stream.

@@ -12,6 +12,12 @@ const int kPathBufferSize = 1024;
 const char kScriptName[] = "UPDATE";
 const char kInstallValue[] = "ExecuteProgram";
 
+// A line as the plan takes it: its text, or the mark of an ignored REG line.
+struct KeptLine {
+    CDbcsString m_text;
+    bool m_endsTarget;
+};
+
 }  // namespace
 
 void CUpdaterDlg::LoadScript()
@@ -46,17 +52,21 @@ void CUpdaterDlg::LoadScript()
     // The file may have changed between the passes: the second pass is what
     // gets used, so the array grows if it delivers more lines than counted.
     // A line the reader ignores (a NUL, or too long for its buffer) is not
-    // passed on at all.
-    std::vector<CDbcsString> lines;
+    // passed on, except that an ignored REG line still ends the target above.
+    std::vector<KeptLine> lines;
     lines.reserve(expected);
     while (ReadScriptLine(file, &line)) {
-        if (!line.IsIgnored())
-            lines.push_back(line.m_text);
+        if (!line.IsIgnored() || line.IsIgnoredReg())
+            lines.push_back({line.m_text, line.IsIgnoredReg()});
     }
     fclose(file);
 
-    for (const CDbcsString& text : lines)
-        AddScriptLine(text);
+    for (const KeptLine& kept : lines) {
+        if (kept.m_endsTarget)
+            EndLastTarget(m_targets);
+        else
+            AddScriptLine(kept.m_text);
+    }
 }
 
 void CUpdaterDlg::AddScriptLine(const CDbcsString& line)

@@ -13,5 +13,8 @@ struct TargetEntry {
     CDbcsString m_installPath;  // ExecuteProgram as read; empty if not read
     CDbcsString m_installDir;   // up to the last backslash; empty unless installed
     bool m_installed = false;
+    // Set when an ignored REG line follows the target: the operation lines
+    // after that line belong to no target, so none is added here any more.
+    bool m_ended = false;
     CSafeList<UpdateOperation> m_operations;
 };

@@ -89,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         std::string("Reg K \"a b\" \"c\r\nCP  a b c d\nSHORTCUT t\nrm \"x\"y\" z\nMKDIR a\rb\nREG K2\n"),
         // Ignored lines: NUL, over-long, tab, leading space; 0x1A ends it.
         std::string("REG K n d\nRM a\0b\n", 17) + "RM " + std::string(1100, 'x') +
-            "RM c\nRM\td\n RM e\nRM f\n\x1aRM g\n"));
+            "RM c\nRM\td\n RM e\nRM f\n\x1aRM g\n",
+        // An unread REG line (NUL, over-long) ends the target above it.
+        std::string("REG K1 a\nRM a\nREG K2 b \0\nRM b\nMKDIR c\nREG K3 c\nRM d\nreg K4 ", 59) +
+            std::string(1100, 'x') + "\nCP e f\nSHORTCUT g h i\n"));
 
 }  // namespace

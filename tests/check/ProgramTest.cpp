@@ -122,12 +122,14 @@ TEST_P(ExitStatus, Documented)
 const std::string kClean = "REG K App \"\"\r\nCP app.exe \"\"\r\n";
 const std::string kWarning = "REG K App \"\"\r\nCP app.exe \"\" extra\r\n";
 const std::string kError = "REG K App \"\"\r\nCP none.exe \"\"\r\n";
+const std::string kIgnoredReg = kClean + std::string("REG K2 B \0\r\nRM *.dll\r\n", 22);
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, ExitStatus,
     ::testing::Values(StatusCase{"clean", kClean, {}, 0}, StatusCase{"clean_strict", kClean, {"--strict"}, 0},
                       StatusCase{"warnings", kWarning, {}, 0}, StatusCase{"warnings_strict", kWarning, {"--strict"}, 1},
                       StatusCase{"errors", kError, {}, 2}, StatusCase{"errors_strict", kError, {"--strict"}, 2},
+                      StatusCase{"ignored_reg_line", kIgnoredReg, {}, 2},
                       StatusCase{"unknown_option", kClean, {"--bogus"}, 64}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.title); });
 

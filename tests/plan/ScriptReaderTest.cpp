@@ -179,6 +179,82 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A REG line the reader ignores (a NUL, or longer than 1023 bytes) makes no
+// target but ends the one above it: the operations after it, meant for the
+// target it names, belong to no target until the next REG line that is read.
+// A line is a REG line by its keyword, the bytes before its first space.
+const std::string kAboveIt = "REG KA A \"\"\nCP a.txt \"\"\n";
+const std::string kOperationsAfterIt = "RM *.dll\nCP b.txt \"\"\nMKDIR sub\nSHORTCUT b.exe \"\" B\n";
+const std::string kRegReadAfterIt = "REG KC C \"\"\nRM c.tmp\n";
+const ExpectedTarget kTargetAbove = {"KA", "A", "", {{OP_CP, "a.txt", "", ""}}};
+const ExpectedTarget kTargetReadAfter = {"KC", "C", "", {{OP_RM, "c.tmp", "", ""}}};
+// kTargetAbove when the line is no REG line: the operations are A's.
+const ExpectedTarget kTargetAboveWithAll = {"KA",
+                                            "A",
+                                            "",
+                                            {{OP_CP, "a.txt", "", ""},
+                                             {OP_RM, "*.dll", "", ""},
+                                             {OP_CP, "b.txt", "", ""},
+                                             {OP_MKDIR, "sub", "", ""},
+                                             {OP_SHORTCUT, "b.exe", "", "B"}}};
+
+// The script of the case: a target, the unsafe line, operations after it,
+// and a REG line that is read.
+std::string AroundUnsafe(const std::string& line)
+{
+    return kAboveIt + line + "\n" + kOperationsAfterIt + kRegReadAfterIt;
+}
+
+const std::string kLongDescription(1100, 'd');
+
+INSTANTIATE_TEST_SUITE_P(
+    IgnoredReg, ScriptLines,
+    ::testing::Values(
+        LineCase{"NUL in the description",
+                 AroundUnsafe(std::string("REG KB B \"x\0y\"", 14)),
+                 {kTargetAbove, kTargetReadAfter}},
+        LineCase{"NUL right after the space", AroundUnsafe(std::string("REG \0", 5)), {kTargetAbove, kTargetReadAfter}},
+        LineCase{"description of 1100 bytes",
+                 AroundUnsafe("REG KB B " + kLongDescription),
+                 {kTargetAbove, kTargetReadAfter}},
+        LineCase{"1024 bytes in lower case",
+                 AroundUnsafe("reg KB B " + std::string(1024 - 9, 'd')),
+                 {kTargetAbove, kTargetReadAfter}},
+        LineCase{"three pieces with a NUL in the last",
+                 AroundUnsafe("Reg KB B " + std::string(2100, 'd') + std::string("\0", 1)),
+                 {kTargetAbove, kTargetReadAfter}},
+        LineCase{"two ignored REG lines",
+                 kAboveIt + std::string("REG KB B \0\n", 11) + kOperationsAfterIt + "REG KB2 " + kLongDescription +
+                     "\n" + kOperationsAfterIt + kRegReadAfterIt,
+                 {kTargetAbove, kTargetReadAfter}},
+        LineCase{"ignored REG line at the end keeps the target above",
+                 kAboveIt + std::string("REG KB B \0", 10),
+                 {kTargetAbove}},
+        LineCase{"ignored REG line before any target",
+                 std::string("REG KB B \0\n", 11) + kOperationsAfterIt + kRegReadAfterIt,
+                 {kTargetReadAfter}},
+        // Not REG lines: their keywords differ, so they end nothing.
+        LineCase{"NUL inside the keyword",
+                 AroundUnsafe(std::string("RE\0G KB B", 9)),
+                 {kTargetAboveWithAll, kTargetReadAfter}},
+        LineCase{"NUL before the first space",
+                 AroundUnsafe(std::string("REG\0 KB B", 9)),
+                 {kTargetAboveWithAll, kTargetReadAfter}},
+        LineCase{"long line of REG and a tab",
+                 AroundUnsafe("REG\tKB B " + kLongDescription),
+                 {kTargetAboveWithAll, kTargetReadAfter}},
+        LineCase{
+            "long line of REGX", AroundUnsafe("REGX KB " + kLongDescription), {kTargetAboveWithAll, kTargetReadAfter}},
+        LineCase{"long line with REG in its second piece",
+                 AroundUnsafe(";" + std::string(1022, '-') + "REG KB B"),
+                 {kTargetAboveWithAll, kTargetReadAfter}}),
+    [](const ::testing::TestParamInfo<LineCase>& info) {
+        std::string name;
+        for (const char* p = info.param.title; *p; ++p)
+            name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
 // Lines are read in pieces of at most 1023 bytes. A longer line is never run,
 // neither its first piece nor the rest: cut, it would be a different command.
 struct LongCase {

@@ -278,6 +278,47 @@ TEST_F(CopyStepProgram, LinkInTheTargetsPlaceIsReplacedNotWrittenThrough)
     EXPECT_EQ(ReadFile(Linux("A/a.dll")), "new");
 }
 
+// A REG line the updater cannot read whole still ends the target above it:
+// the RM meant for B never runs on A's folder, and B is neither listed nor
+// touched.
+struct UnreadRegLine {
+    const char* label;
+    std::string line;  // REG B's line, without its line end
+};
+
+class UnreadRegProgram : public Program, public ::testing::WithParamInterface<UnreadRegLine> {};
+
+TEST_P(UnreadRegProgram, LeavesTheTargetAboveAlone)
+{
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nCP a.txt \"\"\r\n" + GetParam().line + "\r\nRM *.dll\r\n");
+    WriteFile(dir_ + "/a.txt", "new");
+    WriteUserReg("[HKEY_CURRENT_USER\\Software\\Zev\\A]\n\"ExecuteProgram\"=\"C:\\\\Apps\\\\A\\\\a.exe\"\n\n"
+                 "[HKEY_CURRENT_USER\\Software\\Zev\\B]\n\"ExecuteProgram\"=\"C:\\\\Apps\\\\B\\\\b.exe\"\n");
+    MakeDirs(Linux("Apps/A"));
+    MakeDirs(Linux("Apps/B"));
+    WriteFile(Linux("Apps/A/keep.dll"), "keep");
+    WriteFile(Linux("Apps/B/old.dll"), "old");
+
+    Outcome o = RunProgram("dump\nclick 1\nwait\ndump\nclick 2\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\"○ A\\r\\n\""), std::string::npos) << "A alone is listed: " << o.out;
+    EXPECT_NE(o.out.find("\"アップデート対象ソフトが 1 本インストールされています。\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"アップデートの開始\\r\\n\\r\\n<< A >>\\r\\nC:\\\\Updater\\\\a.txt を "
+                         "C:\\\\Apps\\\\A\\\\a.txt としてコピー\\r\\n\""),
+              std::string::npos)
+        << "no line but A's copy: " << o.out;
+    EXPECT_NE(o.out.find("\"アップデートを終了しました。\""), std::string::npos) << o.out;
+    EXPECT_EQ(ReadFile(Linux("Apps/A/keep.dll")), "keep");
+    EXPECT_EQ(ReadFile(Linux("Apps/A/a.txt")), "new");
+    EXPECT_EQ(ReadFile(Linux("Apps/B/old.dll")), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UnreadRegProgram,
+                         ::testing::Values(UnreadRegLine{"Nul", std::string("REG Software\\Zev\\B B \"x\0y\"", 26)},
+                                           UnreadRegLine{"Over1023Bytes",
+                                                         "REG Software\\Zev\\B B " + std::string(1100, 'd')}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(Program, RefusesToRunOutsideATerminal)
 {
     Outcome o = RunProgram("", false);

@@ -203,5 +203,65 @@ TEST_F(RunTest, ReadOnlyFilesAreRemovedAndCopiesEndNormal)
     EXPECT_TRUE(IsReadOnly(r.Last("attrib " + u() + "files\\ro.dll"))) << "the source stays as it was";
 }
 
+// A REG line the program cannot read whole (a NUL, or over 1023 bytes) still
+// ends the target above it: the RM meant for B never runs in A's folder, B is
+// neither listed nor touched, and the run ends in success.
+struct UnreadLine {
+    const char* label;
+    std::string line;  // REG B's line, without its line end
+};
+
+class UnreadRegLine : public WineScenario, public ::testing::WithParamInterface<UnreadLine> {};
+
+TEST_P(UnreadRegLine, LeavesTheProgramAboveAlone)
+{
+    NewApp("Software\\E2E\\UnreadA");
+    std::string other = app_.substr(0, app_.size() - 1) + "_B\\";
+    FreshFolder(other);
+    WriteC(u() + "UPDATE",
+           "REG Software\\E2E\\UnreadA A \"\"\r\nCP files\\a.txt \"\"\r\n" + GetParam().line + "\r\nRM *.dll\r\n");
+    WriteC(u() + "files\\a.txt", "new");
+    WriteC(app_ + "keep.dll", "keep");
+    WriteC(other + "old.dll", "old");
+
+    AutomateResult r = Automate(Join(Register(), {"regset",
+                                                  "Software\\E2E\\UnreadB",
+                                                  "ExecuteProgram",
+                                                  other + "b.exe",
+                                                  "start",
+                                                  updater_,
+                                                  "wait",
+                                                  "ZEV update",
+                                                  "text",
+                                                  "1001",
+                                                  "text",
+                                                  "1002",
+                                                  "click",
+                                                  "1",
+                                                  "waittext",
+                                                  "1002",
+                                                  RunEnded(),
+                                                  "text",
+                                                  "1001",
+                                                  "click",
+                                                  "2",
+                                                  "exit"}));
+    EXPECT_TEXT(r.First("text 1001"), "○ A\r\n");
+    EXPECT_TEXT(r.First("text 1002"), "アップデート対象ソフトが 1 本インストールされています。");
+    EXPECT_TEXT(r.Last("text 1002"), kStatusDone);
+    EXPECT_TEXT(r.Last("text 1001"),
+                "アップデートの開始\r\n\r\n<< A >>\r\n" + u() + "files\\a.txt を " + app_ + "a.txt としてコピー\r\n");
+    EXPECT_EQ(r.Last("exit"), "0");
+    EXPECT_EQ(ReadC(app_ + "keep.dll"), "keep");
+    EXPECT_EQ(ReadC(app_ + "a.txt"), "new");
+    EXPECT_EQ(ReadC(other + "old.dll"), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UnreadRegLine,
+    ::testing::Values(UnreadLine{"Nul", std::string("REG Software\\E2E\\UnreadB B \"x\0y\"", 32)},
+                      UnreadLine{"Over1023Bytes", "REG Software\\E2E\\UnreadB B " + std::string(1100, 'd')}),
+    [](const ::testing::TestParamInfo<UnreadLine>& info) { return std::string(info.param.label); });
+
 }  // namespace
 }  // namespace zevtest
