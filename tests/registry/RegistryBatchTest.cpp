@@ -78,6 +78,11 @@ struct ProcessEnd {
     int signal;
 };
 
+void PrintTo(const ProcessEnd& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class QuietCreatesThenEnd : public RegistryTest, public ::testing::WithParamInterface<ProcessEnd> {};
 
 TEST_P(QuietCreatesThenEnd, KeepsTheKeys)

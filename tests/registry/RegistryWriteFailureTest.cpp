@@ -89,6 +89,11 @@ const WriteBlock kBlocks[] = {
      [](const std::string& prefix) { chmod(prefix.c_str(), 0755); }, false},
 };
 
+void PrintTo(const WriteBlock& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class BlockedWrite : public RegistryTest, public ::testing::WithParamInterface<WriteBlock> {
 protected:
     void TearDown() override
