@@ -351,6 +351,8 @@ bool WriteAll(int fd, std::string_view bytes)
         ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO;  // nothing written and no error given
         if (n <= 0)
             return false;
         bytes.remove_prefix(static_cast<size_t>(n));
