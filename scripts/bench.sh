@@ -4,14 +4,17 @@
 #
 #   Linux host (headless face): CP of N files of 4 KiB (one wildcard line)
 #     against `cp -r` of the same files; loading an UPDATE of L lines to the
-#     first dialog; Google Benchmark micro benchmarks (build/linux/bench/zev_bench)
+#     first dialog; a start over a user.reg of K sibling keys (the target's key
+#     present, or created and so written into the file) against the same start
+#     over a 4-line user.reg; Google Benchmark micro benchmarks
+#     (build/linux/bench/zev_bench)
 #   Windows program (x86_64) under Wine: the same CP of N files against a
 #     plain CopyFileA loop in the same prefix (bench/winbench.exe)
 #   with --terminal: the terminal face's answer to keys during a CP of N files
 #     (build/linux/bench/zev_termkeys: a key every half second in a
 #     pseudo-terminal of 80x25, timed from its write to the screen's change)
 #
-#   scripts/bench.sh [--smoke] [--sizes "1000 10000"] [--lines "1000 10000 100000"]
+#   scripts/bench.sh [--smoke] [--sizes "1000 10000"] [--lines "1000 10000 100000"] [--hive-keys "150000"]
 #                    [--wine-sizes "250 1000"] [--no-wine] [--wine-no-theme] [--no-micro] [--no-growth] [--repeat R]
 #                    [--linux-program PATH] [--win-build DIR] [--label TEXT]
 #                    [--terminal] [--terminal-sizes "100000"]
@@ -31,6 +34,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
 SIZES="1000 10000"
 LINES="1000 10000 100000"
+HIVE_KEYS=150000
 WINE_SIZES="250 1000"
 REPEAT=3
 WINE_ON=1
@@ -46,9 +50,10 @@ WIN_BUILD=$ROOT/build/mingw-x86_64
 LABEL=""
 while [ $# -gt 0 ]; do
     case $1 in
-    --smoke) SIZES=50 LINES=200 WINE_SIZES=20 REPEAT=1 SMOKE=1 TERMINAL_SIZES=2000 TERMINAL_MIN_KEYS=0 ;;
+    --smoke) SIZES=50 LINES=200 HIVE_KEYS=2000 WINE_SIZES=20 REPEAT=1 SMOKE=1 TERMINAL_SIZES=2000 TERMINAL_MIN_KEYS=0 ;;
     --sizes) SIZES=$2; shift ;;
     --lines) LINES=$2; shift ;;
+    --hive-keys) HIVE_KEYS=$2; shift ;;
     --wine-sizes) WINE_SIZES=$2; shift ;;
     --no-wine) WINE_ON=0 ;;
     --wine-no-theme) WINE_THEME=0 ;;
@@ -189,6 +194,68 @@ for l in $LINES; do
         [ "$m" -gt "$rss" ] && rss=$m
     done
     echo "| $l | $(printf '%s\n' "${times[@]}" | median) | $((rss / 1024)) |"
+    rm -rf "$dir"
+done
+
+# K sibling keys, each with its program's path: about 75 bytes a key.
+make_hive() {
+    {
+        printf 'REGEDIT4\n\n'
+        seq -f '%06.0f' 1 "$2" |
+            awk '{ printf "[HKEY_CURRENT_USER\\Software\\Bench\\K%s]\n\"ExecuteProgram\"=\"C:\\\\A\\\\k.exe\"\n\n", $1 }'
+    } > "$1"
+}
+
+# Start to the first dialog and exit, over the user.reg in $2 (copied in
+# afresh before each run), the dialog showing the text $3; prints the median
+# elapsed time, the median CPU time (user + system: what the load of a shared
+# machine changes least) and the peak RSS in KiB.
+time_start() {
+    local dir=$1 hive=$2 shown=$3 times=() cpus=() rss=0 t u s m
+    for _ in $(seq "$REPEAT"); do
+        cp "$hive" "$dir/prefix/user.reg"
+        sync
+        printf 'dump\n' | ZEVUPDATE_FACE=headless ZEVUPDATE_PREFIX=$dir/prefix /usr/bin/time -f '%e %U %S %M' \
+            -o "$dir/time" "$dir/updater/zevupdate" > "$dir/out" 2>&1 || true
+        if ! grep -q "$shown" "$dir/out"; then
+            echo "bench: the start over $hive did not show $shown:" >&2
+            tail -5 "$dir/out" >&2
+            exit 1
+        fi
+        read -r t u s m < "$dir/time"
+        times+=("$t")
+        cpus+=("$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')")
+        [ "$m" -gt "$rss" ] && rss=$m
+    done
+    echo "$(printf '%s\n' "${times[@]}" | median) $(printf '%s\n' "${cpus[@]}" | median) $rss"
+}
+
+echo "| user.reg keys (MB) | key present: s (CPU s) | key created, file written: s (CPU s) | limit: 4-line user.reg: s (CPU s) | peak RSS present / created (MiB) | load |"
+echo "|---|---|---|---|---|---|"
+for k in $HIVE_KEYS; do
+    dir=$WORK/hive-$k
+    mkdir -p "$dir/updater" "$dir/prefix"
+    cp "$LINUX_PROGRAM" "$dir/updater/zevupdate"
+    make_hive "$dir/big.reg" "$k"
+    middle=$(printf 'K%06d' $(((k + 1) / 2)))
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Bench\\%s]\n"ExecuteProgram"="C:\\\\A\\\\k.exe"\n' "$middle" \
+        > "$dir/small.reg"
+    printf 'REG Software\\Bench\\%s App "Bench,1.0"\n' "$middle" | crlf > "$dir/updater/UPDATE"
+    installed='アップデート対象ソフトが 1 本インストールされています。'
+    r=$(time_start "$dir" "$dir/big.reg" "$installed")
+    read -r present present_cpu present_rss <<< "$r"
+    r=$(time_start "$dir" "$dir/small.reg" "$installed")
+    read -r small small_cpu _ <<< "$r"
+    printf 'REG Software\\Bench\\New App "Bench,1.0"\n' | crlf > "$dir/updater/UPDATE"
+    r=$(time_start "$dir" "$dir/big.reg" 'アップデート対象ソフトがインストールされていません。')
+    read -r created created_cpu created_rss <<< "$r"
+    if ! grep -q 'Software\\Bench\\New\]' "$dir/prefix/user.reg"; then
+        echo "bench: the start did not write the key it created into user.reg" >&2
+        exit 1
+    fi
+    mb=$(awk -v b="$(stat -c %s "$dir/big.reg")" 'BEGIN { printf "%.1f", b / 1e6 }')
+    echo "| $k ($mb) | $present ($present_cpu) | $created ($created_cpu) | $small ($small_cpu) |" \
+        "$((present_rss / 1024)) / $((created_rss / 1024)) | $(loadavg) |"
     rm -rf "$dir"
 done
 

@@ -2,6 +2,7 @@
 // driven through the headless face: what it shows and how it ends.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,13 +42,9 @@ protected:
         std::filesystem::copy_file(ZEV_BINARY, dir_ + "/zevupdate");
     }
 
-    // Runs the program with the given commands on standard input.
-    // With `fileSizeLimit`, the program runs under that file size limit (ulimit -f).
-    Outcome RunProgram(const std::string& commands, bool headless = true, rlim_t fileSizeLimit = RLIM_INFINITY)
+    // Ours, without any ZEVUPDATE_ setting, and the program's own.
+    std::vector<std::string> Environment(bool headless) const
     {
-        WriteFile(prefix_ + "/commands", commands);
-        std::string outPath = prefix_ + "/out", errPath = prefix_ + "/err";
-
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string v = *e;
@@ -56,6 +54,17 @@ protected:
         env.push_back("ZEVUPDATE_PREFIX=" + prefix_);
         if (headless)
             env.push_back("ZEVUPDATE_FACE=headless");
+        return env;
+    }
+
+    // Runs the program with the given commands on standard input.
+    // With `fileSizeLimit`, the program runs under that file size limit (ulimit -f).
+    Outcome RunProgram(const std::string& commands, bool headless = true, rlim_t fileSizeLimit = RLIM_INFINITY)
+    {
+        WriteFile(prefix_ + "/commands", commands);
+        std::string outPath = prefix_ + "/out", errPath = prefix_ + "/err";
+
+        std::vector<std::string> env = Environment(headless);
         std::vector<char*> envp;
         for (std::string& v : env)
             envp.push_back(v.data());
@@ -325,6 +334,168 @@ TEST_F(Program, RefusesToRunOutsideATerminal)
     EXPECT_EQ(o.status, 2);
     EXPECT_FALSE(o.err.empty());
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+}
+
+// ------------------------------------------------------------ registry
+
+// The program while its dialog is open: started with pipes, so that a test
+// can look at the prefix between two commands, as another process would.
+class OpenProgram : public Program {
+protected:
+    void SetUp() override
+    {
+        Program::SetUp();
+        signal(SIGPIPE, SIG_IGN);  // a program that is gone refuses its commands, nothing more
+        WriteScript("REG Software\\Zev\\A A \"\"\r\nCP a.dll \"\"\r\nREG Software\\Zev\\New New \"\"\r\n");
+        WriteUserReg(kInstalledA);
+        MakeDirs(Linux("A"));
+        WriteFile(dir_ + "/a.dll", "new");
+    }
+
+    void TearDown() override
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (in_ >= 0)
+            close(in_);
+        if (out_ >= 0)
+            close(out_);
+        Program::TearDown();
+    }
+
+    void Start()
+    {
+        int in[2], out[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        std::vector<std::string> env = Environment(true);
+        std::vector<char*> envp;
+        for (std::string& v : env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, (prefix_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::string program = dir_ + "/zevupdate";
+        char* argv[] = {program.data(), nullptr};
+        int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        in_ = in[1];
+        out_ = out[0];
+        ASSERT_EQ(spawned, 0) << "could not start " << program;
+    }
+
+    void Send(const std::string& commands)
+    {
+        ASSERT_EQ(write(in_, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
+    }
+
+    // Sends "dump" and returns the dump, once the program has answered it:
+    // the program then waits for its next command.
+    std::string Dump()
+    {
+        Send("dump\n");
+        std::string dump;
+        for (int waited = 0; dump.size() < 4 || dump.compare(dump.size() - 4, 4, "end\n") != 0;) {
+            struct pollfd p = {out_, POLLIN, 0};
+            if (waited > 30000 || poll(&p, 1, 100) < 0) {
+                ADD_FAILURE() << "no dump: " << dump;
+                return dump;
+            }
+            waited += 100;
+            char buf[4096];
+            ssize_t n = (p.revents & (POLLIN | POLLHUP)) ? read(out_, buf, sizeof buf) : 0;
+            if (n < 0 || (n == 0 && (p.revents & POLLHUP))) {
+                ADD_FAILURE() << "the program ended: " << dump;
+                return dump;
+            }
+            dump.append(buf, static_cast<size_t>(n));
+        }
+        return dump;
+    }
+
+    int Wait()
+    {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+    std::string UserReg() const { return ReadFile(prefix_ + "/user.reg"); }
+
+    static constexpr const char* kInstalledA =
+        "[HKEY_CURRENT_USER\\Software\\Zev\\A]\n\"ExecuteProgram\"=\"C:\\\\A\\\\a.exe\"\n";
+    static constexpr const char* kNewKey = "[HKEY_CURRENT_USER\\Software\\Zev\\New]\n";
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+};
+
+TEST_F(OpenProgram, KeyDetectionCreatedIsInUserRegWhileTheDialogIsOpen)
+{
+    Start();
+    std::string shown = Dump();
+    EXPECT_NE(shown.find("\"○ A\\r\\n\\r\\n× New\\r\\n\""), std::string::npos) << shown;
+    EXPECT_NE(UserReg().find(kNewKey), std::string::npos) << "before anything is pressed: " << UserReg();
+
+    Send("click 1\nwait\n");
+    shown = Dump();
+    EXPECT_NE(shown.find("\"アップデートを終了しました。\""), std::string::npos) << shown;
+    EXPECT_EQ(ReadFile(Linux("A/a.dll")), "new");
+    EXPECT_NE(UserReg().find(kNewKey), std::string::npos) << "after the run: " << UserReg();
+    EXPECT_NE(UserReg().find(kInstalledA), std::string::npos) << UserReg();
+
+    Send("click 2\n");
+    int status = Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(prefix_ + "/err"), "");
+}
+
+// Ended from outside while its dialog is open, before anything is pressed.
+class KilledOpenProgram : public OpenProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledOpenProgram, LeavesTheKeyItCreated)
+{
+    Start();
+    Dump();
+    ASSERT_EQ(kill(pid_, GetParam()), 0);
+    int status = Wait();
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by the signal: " << status;
+    EXPECT_NE(UserReg().find(kNewKey), std::string::npos) << UserReg();
+    EXPECT_NE(UserReg().find(kInstalledA), std::string::npos) << UserReg();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledOpenProgram, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "Sigterm" : "Sigkill"); });
+
+// A user.reg that cannot be written (here the disk is full: the new file may
+// grow no larger than the old one): the key is not created, as on Windows,
+// stderr says which file and why, and the file stays as it was.
+TEST_F(Program, RegistryWriteThatFailsIsSaidAndTheFileIsKept)
+{
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nCP a.dll \"\"\r\nREG Software\\Zev\\New New \"\"\r\n");
+    WriteUserReg("[HKEY_CURRENT_USER\\Software\\Zev\\A]\n\"ExecuteProgram\"=\"C:\\\\A\\\\a.exe\"\n\"Notes\"=\"" +
+                 std::string(64 * 1024, 'n') + "\"\n");
+    MakeDirs(Linux("A"));
+    WriteFile(dir_ + "/a.dll", "new");
+    const std::string before = ReadFile(prefix_ + "/user.reg");
+
+    Outcome o = RunProgram("dump\nclick 1\nwait\ndump\nclick 2\n", true, before.size());
+    EXPECT_NE(o.out.find("\"○ A\\r\\n\\r\\n× New\\r\\n\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"アップデート対象ソフトが 1 本インストールされています。\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"アップデートを終了しました。\""), std::string::npos) << o.out;
+    EXPECT_EQ(ReadFile(Linux("A/a.dll")), "new");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "zevupdate: " + prefix_ + "/user.reg.tmp: " + strerror(EFBIG) +
+                         "; the registry change is not saved, and user.reg is left as it was\n");
+    EXPECT_EQ(ReadFile(prefix_ + "/user.reg"), before);
+    EXPECT_FALSE(zevtest::Exists(prefix_ + "/user.reg.tmp"));
 }
 
 }  // namespace

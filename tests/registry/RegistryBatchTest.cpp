@@ -1,6 +1,7 @@
 // The hive is read once per process and kept: it must still follow what
-// other processes write, and keys created without asking whether they are new
-// reach the file in one write, never at the cost of the file.
+// other processes write. A key this process creates is in the file before the
+// call returns, as it is in the registry on Windows, whether or not the
+// caller asks if it is new, and however the process ends afterwards.
 
 #include "RegistryFixture.h"
 
@@ -21,6 +22,11 @@ std::string BatchKey(int i)
     return "Software\\Batch\\K" + std::to_string(i);
 }
 
+std::string Header(const std::string& key)
+{
+    return "[HKEY_CURRENT_USER\\" + key + "]\n";
+}
+
 // Creates a key as the updater's detection does: without asking for the disposition.
 LONG CreateQuietly(const std::string& name)
 {
@@ -31,110 +37,59 @@ LONG CreateQuietly(const std::string& name)
     return r;
 }
 
-int g_writesFd = -1;
-void TellEachWrite(HiveWriteStage stage)
+int g_writes = 0;
+void CountWrites(HiveWriteStage stage)
 {
-    char c = 'w';
-    if (stage == HiveWriteStage::kReplaced && write(g_writesFd, &c, 1) != 1)
-        _exit(6);
+    if (stage == HiveWriteStage::kReplaced)
+        ++g_writes;
 }
 
-size_t ReadAllFrom(int fd)
+TEST_F(RegistryTest, EachNewKeyIsInTheFileWhenTheCreateReturns)
 {
-    size_t total = 0;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        total += static_cast<size_t>(n);
-    return total;
-}
-
-TEST_F(RegistryTest, QuietCreatesReachTheFileInOneWriteEach)
-{
-    int writes[2];
-    ASSERT_EQ(pipe(writes), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(writes[0]);
-        g_writesFd = writes[1];
-        zev::posix::SetHiveWriteHookForTest(TellEachWrite);
-        int failures = 0;
-        for (int i = 0; i < 100; ++i)
-            failures += CreateQuietly(BatchKey(i)) != ERROR_SUCCESS;
-        // A key this process created is there for it at once.
-        HKEY key = nullptr;
-        failures += RegOpenKeyExA(HKEY_CURRENT_USER, BatchKey(42).c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS;
-        failures += Set(key, "v", REG_DWORD, Dword(42)) != ERROR_SUCCESS;  // writes the 100 keys with it
-        RegCloseKey(key);
-        for (int i = 100; i < 200; ++i)
-            failures += CreateQuietly(BatchKey(i)) != ERROR_SUCCESS;
-        std::exit(failures == 0 ? 0 : 1);  // the rest are written on the way out
+    g_writes = 0;
+    zev::posix::SetHiveWriteHookForTest(CountWrites);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(CreateQuietly(BatchKey(i)), ERROR_SUCCESS) << i;
+        ASSERT_NE(ReadFile(HiveFile()).find(Header(BatchKey(i))), std::string::npos) << i;
     }
-    close(writes[1]);
-    size_t count = ReadAllFrom(writes[0]);
-    close(writes[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    DWORD disposition = 0;
+    HKEY deep = Create("Software\\Batch\\Deep\\Er\\Est", &disposition);
+    RegCloseKey(deep);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    EXPECT_NE(HiveText().find(Header("Software\\Batch\\Deep\\Er\\Est")), std::string::npos);
+    EXPECT_EQ(g_writes, 51) << "one write for each new key, with every missing level above it";
 
-    EXPECT_EQ(count, 2u) << "one write for the value, one at exit";
-    for (int i = 0; i < 200; ++i) {
-        HKEY key = nullptr;
-        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, BatchKey(i).c_str(), 0, KEY_READ, &key), ERROR_SUCCESS) << i;
-        RegCloseKey(key);
-    }
-    EXPECT_EQ(QueryPath(BatchKey(42), "v").data, Dword(42));
+    // Keys that exist are opened without writing, in any case of their names.
+    const std::string before = HiveText();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(CreateQuietly(i % 2 ? BatchKey(i) : "SOFTWARE\\batch\\k" + std::to_string(i)), ERROR_SUCCESS) << i;
+    deep = Create("Software\\Batch\\Deep\\Er", &disposition);
+    RegCloseKey(deep);
+    zev::posix::SetHiveWriteHookForTest(nullptr);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    EXPECT_EQ(g_writes, 51);
+    EXPECT_EQ(HiveText(), before);
 }
 
-// However the program ends by itself, its keys are in the file afterwards.
+// However the process ends after creating keys, they are in the file.
 struct ProcessEnd {
     const char* label;
-    void (*end)();
+    void (*end)();  // null: the process waits to be killed by `signal`
+    int signal;
 };
+
+void PrintTo(const ProcessEnd& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class QuietCreatesThenEnd : public RegistryTest, public ::testing::WithParamInterface<ProcessEnd> {};
 
 TEST_P(QuietCreatesThenEnd, KeepsTheKeys)
 {
-    // A value that must go through the code page converters when the file is
-    // written again at the end, after the thread's own converters are gone.
-    const std::string kana = "\x83\x5c\x83\x74\x83\x67\0"s;
-    HKEY kept = Create("Software\\Kana");
-    ASSERT_EQ(Set(kept, "v", REG_SZ, kana), ERROR_SUCCESS);
-    RegCloseKey(kept);
-
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        for (int i = 0; i < 10; ++i)
-            if (CreateQuietly(BatchKey(i)) != ERROR_SUCCESS)
-                _exit(1);
-        GetParam().end();
-        _exit(2);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    for (int i = 0; i < 10; ++i) {
-        HKEY key = nullptr;
-        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, BatchKey(i).c_str(), 0, KEY_READ, &key), ERROR_SUCCESS) << i;
-        RegCloseKey(key);
-    }
-    EXPECT_EQ(QueryPath("Software\\Kana", "v").data, kana);
-}
-
-INSTANTIATE_TEST_SUITE_P(Ends, QuietCreatesThenEnd,
-                         ::testing::Values(ProcessEnd{"Exit", [] { std::exit(0); }},
-                                           ProcessEnd{"ExitProcess", [] { ExitProcess(0); }}),
-                         [](const auto& info) { return std::string(info.param.label); });
-
-TEST_F(RegistryTest, KilledWithQuietCreatesPendingLeavesTheFileAsItWas)
-{
     HKEY kept = Create("Software\\Kept");
     ASSERT_EQ(Set(kept, "v", REG_SZ, "kept\0"s), ERROR_SUCCESS);
     RegCloseKey(kept);
-    const std::string before = HiveText();
 
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -142,26 +97,46 @@ TEST_F(RegistryTest, KilledWithQuietCreatesPendingLeavesTheFileAsItWas)
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < 10; ++i)
             if (CreateQuietly(BatchKey(i)) != ERROR_SUCCESS)
                 _exit(1);
         char c = 'r';
         if (write(ready[1], &c, 1) != 1)
             _exit(2);
+        if (GetParam().end)
+            GetParam().end();
         for (;;)
             pause();
     }
     close(ready[1]);
     char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the child did not create its keys";
     close(ready[0]);
-    ASSERT_EQ(kill(child, SIGKILL), 0);
+    if (GetParam().signal) {
+        ASSERT_EQ(kill(child, GetParam().signal), 0);
+    }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    bool endedAsMeant = GetParam().signal ? WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal
+                                          : WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ASSERT_TRUE(endedAsMeant) << status;
 
-    EXPECT_EQ(HiveText(), before);
+    std::string text = HiveText();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NE(text.find(Header(BatchKey(i))), std::string::npos) << i;
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, BatchKey(i).c_str(), 0, KEY_READ, &key), ERROR_SUCCESS) << i;
+        RegCloseKey(key);
+    }
     EXPECT_EQ(QueryPath("Software\\Kept", "v").data, "kept\0"s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, QuietCreatesThenEnd,
+                         ::testing::Values(ProcessEnd{"Exit", [] { std::exit(0); }, 0},
+                                           ProcessEnd{"ExitProcess", [] { ExitProcess(0); }, 0},
+                                           ProcessEnd{"Sigterm", nullptr, SIGTERM},
+                                           ProcessEnd{"Sigkill", nullptr, SIGKILL}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // What another process (or a person) does to the file between two calls of
 // this one; this process must see it on its next call.

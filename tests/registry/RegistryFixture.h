@@ -27,13 +27,8 @@ protected:
     }
 
     std::string HiveFile() const { return prefix_ + "/user.reg"; }
-    // The file as another process would read it once this one has written
-    // the keys it created without asking whether they were new.
-    std::string HiveText() const
-    {
-        zev::posix::FlushHive();
-        return ReadFile(HiveFile());
-    }
+    // The file as another process reads it.
+    std::string HiveText() const { return ReadFile(HiveFile()); }
 
     // Creates (or opens) a key below HKEY_CURRENT_USER; fails the test when it cannot.
     HKEY Create(const std::string& subKey, DWORD* disposition = nullptr)

@@ -142,15 +142,10 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPST
     if (!baseFound)
         return ERROR_KEY_DELETED;
     DWORD disposition = REG_OPENED_EXISTING_KEY;
-    if (!found && !lpdwDisposition) {
-        // Nobody asks whether the key is new (as the updater's detection
-        // does): it goes into the file with this process's next write or at
-        // its exit, so a start that creates many keys writes once.
-        result = AddKeysLater(base, names);
-        if (result != ERROR_SUCCESS)
-            return result;
-    } else if (!found) {
-        // Which caller created the key is only known under the lock.
+    if (!found) {
+        // A new key is in user.reg before the call returns, as it is in the
+        // registry on Windows, or the call fails and the key does not exist.
+        // Which caller created it is only known under the lock.
         result = UpdateHive([&](RegKeyNode& current, bool* changed) -> LONG {
             RegKeyNode* key = FindRegKey(current, base);
             if (!key)

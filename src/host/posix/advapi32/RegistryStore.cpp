@@ -5,7 +5,6 @@
 #include "CopyTemps.h"
 #include "Encoding.h"
 #include "Paths.h"
-#include "Process.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,10 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 
 namespace zev::posix {
 
@@ -350,6 +351,8 @@ bool WriteAll(int fd, std::string_view bytes)
         ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO;  // nothing written and no error given
         if (n <= 0)
             return false;
         bytes.remove_prefix(static_cast<size_t>(n));
@@ -363,11 +366,18 @@ void RunHook(HiveWriteStage stage)
         hook(stage);
 }
 
+// Where a write failed: the file the failing call was about, and its errno.
+struct WriteFailure {
+    std::string file;
+    int error = 0;
+};
+
 // Replaces the hive file by `text`: a temporary file beside it, synced, then
 // renamed over it, then the folder synced. The caller holds the lock, so the
 // temporary file's fixed name is never written by two processes at once, and
-// one left behind by a crash is simply overwritten.
-LONG WriteHiveFile(const std::string& dir, const std::string& text)
+// one left behind by a crash is simply overwritten. On failure the old file
+// is untouched and `*failure` says why.
+LONG WriteHiveFile(const std::string& dir, const std::string& text, WriteFailure* failure)
 {
     std::string path = dir + "/user.reg";
     std::string temp = dir + "/user.reg.tmp";
@@ -376,8 +386,10 @@ LONG WriteHiveFile(const std::string& dir, const std::string& text)
 
     IgnoreFileSizeSignal();  // past the file size limit the write fails, the process lives
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        *failure = {temp, errno};
         return ERROR_CANTWRITE;
+    }
     std::string_view bytes(text);
     size_t half = bytes.size() / 2;
     bool ok = WriteAll(fd, bytes.substr(0, half));
@@ -387,10 +399,18 @@ LONG WriteHiveFile(const std::string& dir, const std::string& text)
     if (ok && keepMode)
         ok = fchmod(fd, st.st_mode & 07777) == 0;
     ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
+    if (!ok)
+        *failure = {temp, errno};
+    if (close(fd) != 0 && ok) {
+        *failure = {temp, errno};
+        ok = false;
+    }
     if (ok)
         RunHook(HiveWriteStage::kTempWritten);
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+        *failure = {path, errno};
+        ok = false;
+    }
     if (!ok) {
         unlink(temp.c_str());
         return ERROR_CANTWRITE;
@@ -402,6 +422,56 @@ LONG WriteHiveFile(const std::string& dir, const std::string& text)
     }
     RunHook(HiveWriteStage::kReplaced);
     return ERROR_SUCCESS;
+}
+
+// ------------------------------------------------------------------ stderr
+
+// What the store has said on stderr. A terminal face may draw over it, so on
+// a terminal it is said again when the program ends.
+struct Notes {
+    std::mutex mutex;
+    std::vector<std::string> said;  // each text once
+};
+
+Notes& SaidNotes()
+{
+    static Notes* notes = new Notes;  // never destroyed: the exit handler reads it
+    return *notes;
+}
+
+void SayNotesAgainAtExit()
+{
+    Notes& notes = SaidNotes();
+    std::lock_guard<std::mutex> guard(notes.mutex);
+    if (isatty(STDERR_FILENO))
+        for (const std::string& note : notes.said)
+            std::fputs(note.c_str(), stderr);
+}
+
+// Puts `note` (one line) on stderr; with `once`, only when it has not been said yet.
+void Say(const std::string& note, bool once)
+{
+    Notes& notes = SaidNotes();
+    std::lock_guard<std::mutex> guard(notes.mutex);
+    bool known = std::find(notes.said.begin(), notes.said.end(), note) != notes.said.end();
+    if (once && known)
+        return;
+    if (!known)
+        notes.said.push_back(note);
+    std::fputs(note.c_str(), stderr);
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(SayNotesAgainAtExit); });
+}
+
+// A change that could not be saved: the caller gets an error, as on Windows,
+// and the person running the program learns which file and why. The same
+// failure again (every key of a start on a full disk) is said once.
+void ReportWriteFailure(const WriteFailure& failure)
+{
+    int error = failure.error != 0 ? failure.error : EIO;
+    Say("zevupdate: " + failure.file + ": " + std::system_category().message(error) +
+            "; the registry change is not saved, and user.reg is left as it was\n",
+        true);
 }
 
 // ------------------------------------------------------------------ cache
@@ -441,40 +511,13 @@ struct HiveCache {
     FileId id;
     LONG loadResult = ERROR_SUCCESS;
     RegKeyNode root;
-    // Keys created by AddKeysLater and not written yet; kept in `root` too,
-    // and put back whenever `root` is read again.
-    std::vector<std::vector<std::string>> pending;
     FileId reportedCorrupt;  // the broken file already named on stderr
-    std::string corruptMessage;
 };
 
-// Never destroyed, so that the exit-time flush can still use it.
 HiveCache& Cache()
 {
     static HiveCache* cache = new HiveCache;
     return *cache;
-}
-
-void CreatePath(RegKeyNode* key, const std::vector<std::string>& names, size_t from, bool* created)
-{
-    for (size_t i = from; i < names.size(); ++i) {
-        RegKeyNode* sub = key->FindSubkey(names[i]);
-        if (!sub) {
-            sub = key->AddSubkey(names[i]);
-            if (created)
-                *created = true;
-        }
-        key = sub;
-    }
-}
-
-// The stderr note is shown again when the program ends, as a terminal face
-// may have drawn over it.
-void SayCorruptAgainAtExit()
-{
-    HiveCache& cache = Cache();
-    if (!cache.corruptMessage.empty() && isatty(STDERR_FILENO))
-        std::fputs(cache.corruptMessage.c_str(), stderr);
 }
 
 void ReportCorrupt(HiveCache& cache, size_t line)
@@ -484,11 +527,9 @@ void ReportCorrupt(HiveCache& cache, size_t line)
     cache.reportedCorrupt = cache.id;
     char text[64];
     std::snprintf(text, sizeof text, ":%zu", line);
-    cache.corruptMessage = "zevupdate: " + cache.path + text +
-                           ": cannot read this registry file; no installation is seen, and the file is left as it is\n";
-    std::fputs(cache.corruptMessage.c_str(), stderr);
-    static std::once_flag registered;
-    std::call_once(registered, [] { std::atexit(SayCorruptAgainAtExit); });
+    Say("zevupdate: " + cache.path + text +
+            ": cannot read this registry file; no installation is seen, and the file is left as it is\n",
+        false);
 }
 
 // Brings `cache` up to the file at `path`. Called with the cache's mutex held.
@@ -498,7 +539,6 @@ LONG Refresh(HiveCache& cache, const std::string& path)
         // Another prefix (only tests switch): nothing of the old one applies.
         cache.path = path;
         cache.valid = false;
-        cache.pending.clear();
         cache.reportedCorrupt = FileId();
     }
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -531,8 +571,6 @@ LONG Refresh(HiveCache& cache, const std::string& path)
     size_t badLine = 0;
     if (ParseHive(text, &cache.root, &badLine)) {
         cache.loadResult = ERROR_SUCCESS;
-        for (const auto& names : cache.pending)
-            CreatePath(&cache.root, names, 0, nullptr);
     } else {
         cache.loadResult = ERROR_REGISTRY_CORRUPT;
         ParseHive("", &cache.root);
@@ -737,17 +775,20 @@ LONG ReadHive(const HiveUse& use)
     return result == ERROR_SUCCESS ? use(cache.root) : result;
 }
 
-namespace {
-
-LONG UpdateHiveIn(const std::string& dir, const HiveChange& change)
+LONG UpdateHive(const HiveChange& change)
 {
-    int lockFd = open((dir + "/user.reg.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lockFd < 0)
+    std::string dir = PrefixDir();
+    std::string lockPath = dir + "/user.reg.lock";
+    int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lockFd < 0) {
+        ReportWriteFailure({lockPath, errno});
         return ERROR_CANTWRITE;
+    }
     int locked;
     while ((locked = flock(lockFd, LOCK_EX)) != 0 && errno == EINTR) {
     }
     if (locked != 0) {
+        ReportWriteFailure({lockPath, errno});
         close(lockFd);
         return ERROR_CANTWRITE;
     }
@@ -761,100 +802,31 @@ LONG UpdateHiveIn(const std::string& dir, const HiveChange& change)
         // Whatever another process wrote before we got the lock is seen here.
         std::string path = dir + "/user.reg";
         result = Refresh(cache, path);
-        bool loaded = result == ERROR_SUCCESS;  // never write over a file we could not read
         bool changed = false;
-        if (loaded)
+        if (result == ERROR_SUCCESS)  // never write over a file we could not read
             result = change(cache.root, &changed);
-        bool write = loaded && ((result == ERROR_SUCCESS && changed) || !cache.pending.empty());
-        if (write) {
-            LONG written = WriteHiveFile(dir, FormatHive(cache.root));
-            struct stat st;
-            if (written == ERROR_SUCCESS && stat(path.c_str(), &st) == 0) {
-                // We hold the lock: the file in place is the one just written.
-                cache.id = IdOf(st);
-                cache.pending.clear();
-            } else {
-                cache.valid = false;  // the tree holds what the file does not: read it again
+        if (changed) {
+            bool saved = false;
+            if (result == ERROR_SUCCESS) {
+                WriteFailure failure;
+                result = WriteHiveFile(dir, FormatHive(cache.root), &failure);
+                struct stat st;
+                if (result != ERROR_SUCCESS) {
+                    ReportWriteFailure(failure);
+                } else if (stat(path.c_str(), &st) == 0) {
+                    // We hold the lock: the file in place is the one just written.
+                    cache.id = IdOf(st);
+                    saved = true;
+                }
             }
-            if (result == ERROR_SUCCESS)
-                result = written;
+            // The tree holds what the file does not: read the file again, so
+            // that a change that was not saved is not seen either.
+            if (!saved)
+                cache.valid = false;
         }
     }
     close(lockFd);  // releases the lock
     return result;
-}
-
-// The folder of the hive this process has keys pending for; empty for none.
-// Taken from the cache, not the environment, so that the keys go to the file
-// they were made for and no prefix is created on the way out.
-std::string PendingDir(HiveCache& cache)
-{
-    if (cache.pending.empty())
-        return std::string();
-    return cache.path.substr(0, cache.path.rfind('/'));
-}
-
-LONG FlushIn(const std::string& dir)
-{
-    if (dir.empty())
-        return ERROR_SUCCESS;
-    return UpdateHiveIn(dir, [](RegKeyNode&, bool*) -> LONG { return ERROR_SUCCESS; });
-}
-
-// At exit, possibly from a signal handler that interrupted a registry call:
-// a cache that is busy is left rather than waited for.
-void FlushAtExit()
-{
-    std::string dir;
-    {
-        HiveCache& cache = Cache();
-        std::unique_lock<std::mutex> guard(cache.mutex, std::try_to_lock);
-        if (!guard.owns_lock())
-            return;
-        dir = PendingDir(cache);
-    }
-    FlushIn(dir);
-}
-
-}  // namespace
-
-LONG UpdateHive(const HiveChange& change)
-{
-    return UpdateHiveIn(PrefixDir(), change);
-}
-
-LONG AddKeysLater(const std::vector<std::string>& base, const std::vector<std::string>& names)
-{
-    HiveCache& cache = Cache();
-    std::lock_guard<std::mutex> guard(cache.mutex);
-    LONG result = Refresh(cache, HivePath());
-    if (result != ERROR_SUCCESS)
-        return result;
-    RegKeyNode* key = FindRegKey(cache.root, base);
-    if (!key)
-        return ERROR_KEY_DELETED;
-    bool created = false;
-    CreatePath(key, names, base.size(), &created);
-    if (created) {
-        cache.pending.push_back(names);
-        static std::once_flag registered;
-        std::call_once(registered, [] {
-            std::atexit(FlushAtExit);
-            FlushAtExitProcess([] { FlushHive(); });
-        });
-    }
-    return ERROR_SUCCESS;
-}
-
-LONG FlushHive()
-{
-    std::string dir;
-    {
-        HiveCache& cache = Cache();
-        std::lock_guard<std::mutex> guard(cache.mutex);
-        dir = PendingDir(cache);
-    }
-    return FlushIn(dir);
 }
 
 void SetHiveWriteHookForTest(void (*hook)(HiveWriteStage stage))

@@ -75,28 +75,21 @@ std::string FormatHive(const RegKeyNode& root);
 // The file itself. Results are Win32 error codes: ERROR_SUCCESS,
 // ERROR_REGISTRY_CORRUPT for a file that does not parse (said once on stderr,
 // with the file and the line, and the file is never written over), and
-// ERROR_CANTREAD or ERROR_CANTWRITE for I/O failures.
+// ERROR_CANTREAD or ERROR_CANTWRITE for I/O failures. A write that fails is
+// said on stderr with the file and the system's error, and leaves the file
+// as it was.
 std::string HivePath();
 
-// Runs `use` on the current hive, with this process's own pending keys (see
-// AddKeysLater) in it. Returns the store's error, or what `use` returns.
+// Runs `use` on the current hive. Returns the store's error, or what `use` returns.
 using HiveUse = std::function<LONG(const RegKeyNode& root)>;
 LONG ReadHive(const HiveUse& use);
 
-// Applies `change` to the current hive under the exclusive lock and writes the
-// result, with any pending keys, when `change` returns ERROR_SUCCESS and sets
-// `*changed`. Returns the change's own error, or a store error.
+// Applies `change` to the current hive under the exclusive lock and, when it
+// returns ERROR_SUCCESS and sets `*changed`, writes the result before
+// returning. Returns the change's own error, or a store error; when the
+// write fails, this process no longer sees the change either.
 using HiveChange = std::function<LONG(RegKeyNode& root, bool* changed)>;
 LONG UpdateHive(const HiveChange& change);
-
-// Creates the keys `names` (and the missing ones above it) below the existing
-// key `base` in this process at once, and in the file at the next write of
-// this process or at its exit: one write for all the keys a start creates.
-// ERROR_KEY_DELETED when `base` is gone.
-LONG AddKeysLater(const std::vector<std::string>& base, const std::vector<std::string>& names);
-
-// Writes the pending keys now (a no-op when there are none).
-LONG FlushHive();
 
 // For crash tests: called by the writer at each stage of replacing the file.
 enum class HiveWriteStage {

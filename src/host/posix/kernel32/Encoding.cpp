@@ -21,9 +21,8 @@ constexpr const char kUtf16[] = "UTF-16LE";
 enum Direction { kCp932ToUtf8, kUtf8ToCp932, kCp932ToUtf16, kUtf16ToCp932, kUtf16ToUtf8, kDirectionCount };
 
 // Set when this thread's converters have been destroyed. A thread's
-// thread_local objects die before the handlers that exit() runs (the registry
-// writes its pending keys from one), so conversions made after that open
-// descriptors of their own. A bool has no destructor: it stays readable.
+// thread_local objects die before the handlers that exit() runs, so
+// conversions made from one open descriptors of their own. A bool has no destructor: it stays readable.
 thread_local bool t_convertersGone = false;
 
 class Converters {

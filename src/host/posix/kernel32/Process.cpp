@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "Faults.h"
 #include "Paths.h"
@@ -26,9 +25,6 @@ HMODULE ThisModule()
 {
     return reinterpret_cast<HMODULE>(&g_moduleTag);
 }
-
-std::mutex g_exitMutex;
-std::vector<void (*)()> g_exitFlushes;
 
 std::mutex g_overrideMutex;
 std::string g_overridePath;  // set by tests; empty: the real program
@@ -54,15 +50,6 @@ void zev::posix::OverrideExecutablePath(const std::string& linuxPath)
 {
     std::lock_guard<std::mutex> lock(g_overrideMutex);
     g_overridePath = linuxPath;
-}
-
-void zev::posix::FlushAtExitProcess(void (*flush)())
-{
-    std::lock_guard<std::mutex> lock(g_exitMutex);
-    for (auto each : g_exitFlushes)
-        if (each == flush)
-            return;
-    g_exitFlushes.push_back(flush);
 }
 
 DWORD WINAPI GetLastError()
@@ -123,16 +110,8 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
 void WINAPI ExitProcess(UINT uExitCode)
 {
     // Ends at once: no destructors, no atexit handlers; only buffered output
-    // is kept, and the registry keys this process made, which on Windows are
-    // in the registry already.
+    // is kept. (Registry changes are in user.reg already, as on Windows.)
     fflush(nullptr);
-    std::vector<void (*)()> flushes;
-    {
-        std::lock_guard<std::mutex> lock(g_exitMutex);
-        flushes = g_exitFlushes;
-    }
-    for (auto flush : flushes)
-        flush();
     _exit(static_cast<int>(uExitCode));
 }
 

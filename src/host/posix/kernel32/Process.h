@@ -10,9 +10,4 @@ namespace zev::posix {
 // empty path restores the real one.
 void OverrideExecutablePath(const std::string& linuxPath);
 
-// Runs `flush` in ExitProcess, before the process ends without its
-// destructors: for what on Windows would be stored already (the registry's
-// pending keys). Each function is run once however often it is registered.
-void FlushAtExitProcess(void (*flush)());
-
 }  // namespace zev::posix
