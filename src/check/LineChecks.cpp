@@ -13,17 +13,13 @@
 
 namespace {
 
-const char* const kKeywords[] = {"REG", "RM", "CP", "MKDIR", "SHORTCUT"};
 // Words script authors reach for that the updater does not know.
 const char* const kAliases[][2] = {{"COPY", "CP"},  {"DEL", "RM"},        {"DELETE", "RM"},    {"ERASE", "RM"},
                                    {"MD", "MKDIR"}, {"LINK", "SHORTCUT"}, {"LNK", "SHORTCUT"}, {"REGISTRY", "REG"}};
 
 bool IsKeyword(const std::string& upper)
 {
-    for (const char* k : kKeywords)
-        if (upper == k)
-            return true;
-    return false;
+    return FindScriptKeyword(CDbcsString(upper.c_str())) != NULL;
 }
 
 std::string Upper(std::string text)
@@ -42,7 +38,8 @@ std::string Suggestion(const std::string& upper)
             return std::string(" (did you mean ") + alias[1] + "?)";
     const char* best = NULL;
     int bestDistance = 3;
-    for (const char* k : kKeywords) {
+    for (const ScriptKeyword& entry : kScriptKeywords) {
+        const char* k = entry.m_name;
         int d = EditDistance(upper, k);
         int allowed = strlen(k) >= 5 ? 2 : 1;
         if (d <= allowed && d < bestDistance) {
@@ -61,20 +58,6 @@ std::string Quote(const CDbcsString& text)
     quoted += '"';
     return quoted;
 }
-
-struct KeywordSlots {
-    const char* keyword;
-    int kind;
-    const char* names[3];
-};
-
-const KeywordSlots kSlots[] = {
-    {"REG", -1, {"registry key", "name", "description"}},
-    {"RM", OP_RM, {"file pattern", "", ""}},
-    {"CP", OP_CP, {"source pattern", "destination folder", ""}},
-    {"MKDIR", OP_MKDIR, {"folder", "", ""}},
-    {"SHORTCUT", OP_SHORTCUT, {"program", "arguments", "shortcut name"}},
-};
 
 }  // namespace
 
@@ -153,17 +136,12 @@ int CScriptChecker::CheckLine(long long number, const CDbcsString& text)
 
 int CScriptChecker::CheckArguments(long long number, const CDbcsString& keyword, const CDbcsString& argumentText)
 {
-    const KeywordSlots* slotsOf = NULL;
-    for (const KeywordSlots& k : kSlots)
-        if (keyword == k.keyword)
-            slotsOf = &k;
+    const ScriptKeyword* slotsOf = FindScriptKeyword(keyword);
     if (slotsOf == NULL)
         return -1;
-    int read = slotsOf->kind < 0 ? kRegSlotsRead : 0;
-    int kind = OP_NONE;
-    if (slotsOf->kind >= 0)
-        OperationKeyword(keyword, &kind, &read);
-    std::string name = slotsOf->keyword;
+    const int read = slotsOf->m_slotsRead;
+    const int kind = slotsOf->m_kind;
+    std::string name = slotsOf->m_name;
 
     // Quotes and tabs outside them, over the argument text as the splitter sees it.
     int quotes = 0;
@@ -191,7 +169,7 @@ int CScriptChecker::CheckArguments(long long number, const CDbcsString& keyword,
     if (slots < read) {
         Report(number, Severity::kWarning, "missing-argument",
                name + " reads " + std::to_string(read) + " arguments: argument " + std::to_string(slots + 1) + " (" +
-                   slotsOf->names[slots] + ") is missing and read as empty");
+                   slotsOf->m_slotNames[slots] + ") is missing and read as empty");
     }
     for (int k = read + 1; k <= slots; k++) {
         if (args[k - 1].GetLength() > 0) {
@@ -206,7 +184,7 @@ int CScriptChecker::CheckArguments(long long number, const CDbcsString& keyword,
         bool required = k == 1 || (kind == OP_SHORTCUT && k == 3);
         if (required && args[k - 1].GetLength() == 0)
             Report(number, Severity::kWarning, "empty-argument",
-                   "argument " + std::to_string(k) + " (" + slotsOf->names[k - 1] + ") of " + name + " is empty");
+                   "argument " + std::to_string(k) + " (" + slotsOf->m_slotNames[k - 1] + ") of " + name + " is empty");
     }
 
     int matches = -1;
@@ -215,8 +193,8 @@ int CScriptChecker::CheckArguments(long long number, const CDbcsString& keyword,
     switch (kind) {
     case OP_RM:
     case OP_MKDIR:
-        CheckPath(number, slotsOf->names[0], arg(1), false);
-        CheckLength(number, slotsOf->names[0], base + arg(1).GetLength());
+        CheckPath(number, slotsOf->m_slotNames[0], arg(1), false);
+        CheckLength(number, slotsOf->m_slotNames[0], base + arg(1).GetLength());
         break;
     case OP_CP: {
         const CDbcsString& destination = arg(2);
@@ -226,16 +204,16 @@ int CScriptChecker::CheckArguments(long long number, const CDbcsString& keyword,
                    "the destination " + Quote(destination) +
                        " does not end in a backslash: each file name is glued to it (" +
                        ShowText(destination.GetBuffer()) + "NAME)");
-        CheckPath(number, slotsOf->names[0], arg(1), true);
-        CheckPath(number, slotsOf->names[1], destination, false);
+        CheckPath(number, slotsOf->m_slotNames[0], arg(1), true);
+        CheckPath(number, slotsOf->m_slotNames[1], destination, false);
         matches = CheckSource(number, arg(1), &longestName);
         if (matches > 0)
             CheckLength(number, "destination", base + destination.GetLength() + longestName);
         break;
     }
     case OP_SHORTCUT:
-        CheckPath(number, slotsOf->names[0], arg(1), false);
-        CheckLength(number, slotsOf->names[0], base + arg(1).GetLength());
+        CheckPath(number, slotsOf->m_slotNames[0], arg(1), false);
+        CheckLength(number, slotsOf->m_slotNames[0], base + arg(1).GetLength());
         CheckShortcutName(number, arg(3));
         // The link: the Programs folder, a backslash, the name and ".LNK".
         if (kAssumedProgramsDirBytes + 1 + arg(3).GetLength() + 4 > kLongestPath)
