@@ -317,3 +317,89 @@ TEST_F(Program, ExplainEveryCode)
 }
 
 }  // namespace
+
+namespace {
+
+class Formats : public Program {
+protected:
+    // The status of validate.py over a document; skips the test without it.
+    int Validate(const std::string& schema, const std::string& document)
+    {
+        std::string command = "python3 '" + std::string(ZEV_SOURCE_DIR) + "/tests/check/schemas/validate.py' '" +
+                              schema + "' '" + document + "' 2> '" + prefix_ + "/validate.txt'";
+        int status = system(command.c_str());
+        status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (status != 0 && status != 77)
+            ADD_FAILURE() << ReadFile(prefix_ + "/validate.txt");
+        return status;
+    }
+
+    // Two scripts: one clean, one with findings whose messages hold quotes,
+    // backslashes, Japanese and a control character.
+    std::vector<std::string> Scripts()
+    {
+        std::string clean = Folder("clean"), bad = Folder("bad");
+        WriteFile(clean + "/UPDATE", kClean);
+        WriteFile(clean + "/app.exe", "x");
+        WriteFile(bad + "/UPDATE", Sjis("REG K \"アプリ\" \"\"\r\nSHORTCUT アプリ/app.exe \"\" \"ア:\x01\"\r\n") +
+                                       std::string("RM a\0b\r\nCP app.exe sub\r\n", 24));
+        return {clean, bad};
+    }
+};
+
+TEST_F(Formats, JsonHasItsDocumentedShape)
+{
+    std::vector<std::string> dirs = Scripts();
+    Outcome o = Run({"--format=json", dirs[0], dirs[1]});
+    EXPECT_EQ(o.status, 2);
+    WriteFile(prefix_ + "/out.json", o.out);
+    if (Validate(std::string(ZEV_SOURCE_DIR) + "/docs/zevcheck-json.schema.json", prefix_ + "/out.json") == 77)
+        GTEST_SKIP() << "python3-jsonschema is not installed";
+    // The slash stands after three double-byte characters: byte 16.
+    EXPECT_NE(o.out.find("{\"file\": \"" + dirs[1] +
+                         "/UPDATE\", \"line\": 2, \"column\": 16, \"severity\": \"error\", \"code\": "
+                         "\"slash-separator\", \"message\": \"the program \\\"アプリ/app.exe\\\" uses '/' between "
+                         "folders: the updater splits paths only at '\\\\'"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\"line\": 3, \"column\": 5, \"severity\": \"error\", \"code\": \"nul-byte\""),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("{\"file\": \"" + dirs[0] +
+                         "/UPDATE\", \"lines\": 2, \"targets\": 1, \"operations\": {\"RM\": 0, \"MKDIR\": 0, "
+                         "\"CP\": 1, \"SHORTCUT\": 0}, \"errors\": 0, \"warnings\": 0, \"notShown\": 0}"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\"errors\": 4,\n  \"warnings\": 1\n}\n"), std::string::npos) << o.out;
+
+    // A clean run is a valid document too.
+    Outcome clean = Run({"--format=json", dirs[0]});
+    EXPECT_EQ(clean.status, 0);
+    WriteFile(prefix_ + "/clean.json", clean.out);
+    EXPECT_EQ(Validate(std::string(ZEV_SOURCE_DIR) + "/docs/zevcheck-json.schema.json", prefix_ + "/clean.json"), 0);
+}
+
+TEST_F(Formats, SarifValidatesAgainstTheSchema)
+{
+    std::vector<std::string> dirs = Scripts();
+    Outcome o = Run({"--format=sarif", dirs[0], dirs[1]});
+    EXPECT_EQ(o.status, 2);
+    WriteFile(prefix_ + "/out.sarif", o.out);
+    const std::string schema = std::string(ZEV_SOURCE_DIR) + "/tests/check/schemas/sarif-2.1.0-rtm.5.json";
+    if (Validate(schema, prefix_ + "/out.sarif") == 77)
+        GTEST_SKIP() << "python3-jsonschema is not installed";
+    // Columns in characters: the slash is the 13th character of line 2.
+    EXPECT_NE(o.out.find("{\"ruleId\": \"slash-separator\", \"ruleIndex\": " +
+                         std::to_string(FindFindingCode("slash-separator") - kFindingCodes) + ", \"level\": \"error\""),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("/bad/UPDATE\"}, \"region\": {\"startLine\": 2, \"startColumn\": 13}}"), std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\"columnKind\": \"unicodeCodePoints\""), std::string::npos);
+
+    Outcome clean = Run({"--format=sarif", dirs[0]});
+    WriteFile(prefix_ + "/clean.sarif", clean.out);
+    EXPECT_EQ(Validate(schema, prefix_ + "/clean.sarif"), 0);
+}
+
+}  // namespace
