@@ -86,8 +86,10 @@ std::string JsonString(const std::string& text)
 // anything but unreserved characters percent-encoded.
 std::string UriOf(const std::string& name)
 {
-    std::string out;
-    for (unsigned char c : name) {
+    // A Windows path with its drive: file:///C:/...
+    bool drive = name.size() >= 2 && isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+    std::string out = drive ? "file:///" + name.substr(0, 2) : "";
+    for (unsigned char c : name.substr(drive ? 2 : 0)) {
         if (isalnum(c) || strchr("-._~/", c) != NULL) {
             out += static_cast<char>(c);
         } else if (c == '\\') {
