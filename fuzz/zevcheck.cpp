@@ -3,6 +3,9 @@
 // zevcheck checks it. Besides the sanitizers:
 // - every finding and plan line names a line of the file (1 up to the number
 //   of lines text mode reads: CR LF as LF, nothing after a 0x1A byte);
+// - every finding's code is in the table of codes, with a severity the table
+//   allows, and its column lies on the line or just after its end (one more
+//   for a line whose last lead byte took its LF);
 // - the plan the checker explains, line by line, is the updater's own plan
 //   (LoadScript on a dialog object) printed by the same functions;
 // - a file without findings holds no NUL and no line over the reader's
@@ -13,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/Codes.h"
 #include "check/Explain.h"
 #include "check/ScriptChecker.h"
 #include "plan/ScriptLineReader.h"
@@ -83,8 +87,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::vector<std::string> lines = TextLines(script);
     const long long count = static_cast<long long>(lines.size());
-    for (const Finding& finding : report.m_findings)
+    for (const Finding& finding : report.m_findings) {
         CheckLineNumber(finding.m_line, count, "a finding on a line the file does not have");
+        const FindingCode* code = FindFindingCode(finding.m_id);
+        zevfuzz::Check(code != NULL, "a finding whose code is not in the table", finding.m_id);
+        std::string severity = finding.m_severity == Severity::kError ? "error" : "warning";
+        zevfuzz::Check(std::string(code->m_severities).find(severity) != std::string::npos,
+                       "a finding with a severity its code does not have", finding.m_id);
+        if (finding.m_line >= 1 && finding.m_line <= count) {
+            const size_t length = lines[finding.m_line - 1].size();
+            zevfuzz::Check(finding.m_column >= 1 && static_cast<size_t>(finding.m_column) <= length + 2,
+                           "a finding's column beyond the end of its line",
+                           std::string(finding.m_id) + " at " + std::to_string(finding.m_column) + " of " +
+                               std::to_string(length));
+        }
+    }
     for (const PlanLine& line : report.m_plan)
         CheckLineNumber(line.m_line, count, "a plan line from a line the file does not have");
 

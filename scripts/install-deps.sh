@@ -2,7 +2,7 @@
 # Installs what building and testing zevupdate need on Debian 12: the native
 # toolchain and GoogleTest, ncurses, clang with the libFuzzer runtime, the
 # MinGW-w64 cross compilers, Wine (64-bit only), Xvfb, the Japanese locale
-# and fonts, and lnkinfo. Safe to run
+# and fonts, lnkinfo, and python3-jsonschema (zevcheck's JSON and SARIF). Safe to run
 # again: it installs only what is missing.
 #
 # With --linux-only it installs only what building and running the Linux
@@ -25,6 +25,7 @@ test_packages=(
   locales fonts-ipafont-gothic fontconfig
   liblnk-utils
   libbenchmark-dev time
+  python3-jsonschema bsdutils
 )
 
 linux_only=0

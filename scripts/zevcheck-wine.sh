@@ -34,13 +34,14 @@ trap cleanup EXIT
 
 FAILED=0
 # compare NAME FOLDER ARGS...: the same output (stdout) and status from both
-# builds, run in FOLDER so that both name the script UPDATE.
+# builds, run in FOLDER so that both name the script UPDATE. Standard input
+# is the file $STDIN (default: none).
 compare() {
     local name=$1 dir=$2
     shift 2
     local native_status=0 wine_status=0
-    (cd "$dir" && "$NATIVE" "$@") > "$TMP/native.txt" || native_status=$?
-    (cd "$dir" && "$WINE" "$EXE" "$@") > "$TMP/wine.raw" || wine_status=$?
+    (cd "$dir" && "$NATIVE" "$@") < "${STDIN:-/dev/null}" > "$TMP/native.txt" || native_status=$?
+    (cd "$dir" && "$WINE" "$EXE" "$@") < "${STDIN:-/dev/null}" > "$TMP/wine.raw" || wine_status=$?
     tr -d '\r' < "$TMP/wine.raw" > "$TMP/wine.txt"
     if [ "$native_status" = "$wine_status" ] && cmp -s "$TMP/native.txt" "$TMP/wine.txt"; then
         echo "zevcheck-wine: $name: ok (exit $wine_status)"
@@ -52,12 +53,18 @@ compare() {
 }
 
 compare "sample" "$ROOT/samples/phototools" --explain
+compare "sample plan" "$ROOT/samples/phototools" --plan
 
 # A script with mistakes, beside one CP source.
 mkdir -p "$TMP/mistakes/files"
 echo app > "$TMP/mistakes/files/app.exe"
 printf '%s\r\n' 'RM old.txt' 'REG Software\Zev\App "アプリ" "説明"' 'COPY files\app.exe ""' \
-    'CP files\missing.dll ""' 'SHORTCUT app.exe "" "アプリ: 新"' | iconv -f UTF-8 -t CP932 > "$TMP/mistakes/UPDATE"
+    'CP files\missing.dll ""' 'SHORTCUT app.exe "" "アプリ: 新"' 'RM backup/*.bak' 'MKDIR help\ja' \
+    'SHORTCUT アプリ.exe "アプリ"' | iconv -f UTF-8 -t CP932 > "$TMP/mistakes/UPDATE"
 compare "mistakes" "$TMP/mistakes" --explain
+compare "mistakes json" "$TMP/mistakes" --format=json
+compare "mistakes sarif" "$TMP/mistakes" --format=sarif
+compare "explain a code" "$TMP/mistakes" --explain shortcut-no-name
+STDIN=$TMP/mistakes/UPDATE compare "mistakes from stdin" "$TMP/mistakes" -
 
 exit $FAILED

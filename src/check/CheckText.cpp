@@ -80,6 +80,23 @@ std::string ShowText(std::string_view cp932)
     return out;
 }
 
+int ShownCells(std::string_view cp932)
+{
+    int cells = 0;
+    size_t i = 0;
+    while (i < cp932.size()) {
+        unsigned char b = static_cast<unsigned char>(cp932[i]);
+        if (IsLead(b) && i + 1 < cp932.size() && IsTrail(static_cast<unsigned char>(cp932[i + 1]))) {
+            cells += 2;
+            i += 2;
+            continue;
+        }
+        cells += b < 0x20 || b == 0x7F ? static_cast<int>(ControlEscape(b).size()) : 1;
+        i++;
+    }
+    return cells;
+}
+
 int FindInvalidCp932(std::string_view bytes, bool* loneLead)
 {
     *loneLead = false;

@@ -8,9 +8,18 @@ enum class Severity { kWarning, kError };
 
 struct Finding {
     long long m_line = 0;  // 1-based, as the updater counts lines (by LF)
+    // 1-based byte of the line (code page 932) where the mistake is; 1 for a
+    // finding about the whole line or file. A double-byte character is two
+    // columns wide on a terminal as well, so the byte is also the column.
+    int m_column = 1;
+    int m_charColumn = 1;  // the same place counted in characters
     Severity m_severity = Severity::kWarning;
-    const char* m_id = "";  // the finding's class, e.g. "unknown-keyword"
+    const char* m_id = "";  // the finding's code (Codes.h), e.g. "unknown-keyword"
     std::string m_message;  // UTF-8
+    // The line as shown (UTF-8), and the terminal cells before the column in
+    // it; empty when the line is not shown (ignored lines, whole-file findings).
+    std::string m_source;
+    int m_sourceCells = 0;
 };
 
 // One line of the plan: a target, or one of its operations, in UTF-8.

@@ -13,17 +13,14 @@
 
 namespace {
 
-const char* const kKeywords[] = {"REG", "RM", "CP", "MKDIR", "SHORTCUT"};
 // Words script authors reach for that the updater does not know.
-const char* const kAliases[][2] = {{"COPY", "CP"},  {"DEL", "RM"},        {"DELETE", "RM"},    {"ERASE", "RM"},
-                                   {"MD", "MKDIR"}, {"LINK", "SHORTCUT"}, {"LNK", "SHORTCUT"}, {"REGISTRY", "REG"}};
+const char* const kAliases[][2] = {{"COPY", "CP"},      {"XCOPY", "CP"},    {"DEL", "RM"},   {"DELETE", "RM"},
+                                   {"ERASE", "RM"},     {"REMOVE", "RM"},   {"MD", "MKDIR"}, {"LINK", "SHORTCUT"},
+                                   {"LNK", "SHORTCUT"}, {"REGISTRY", "REG"}};
 
 bool IsKeyword(const std::string& upper)
 {
-    for (const char* k : kKeywords)
-        if (upper == k)
-            return true;
-    return false;
+    return FindScriptKeyword(CDbcsString(upper.c_str())) != NULL;
 }
 
 std::string Upper(std::string text)
@@ -42,7 +39,8 @@ std::string Suggestion(const std::string& upper)
             return std::string(" (did you mean ") + alias[1] + "?)";
     const char* best = NULL;
     int bestDistance = 3;
-    for (const char* k : kKeywords) {
+    for (const ScriptKeyword& entry : kScriptKeywords) {
+        const char* k = entry.m_name;
         int d = EditDistance(upper, k);
         int allowed = strlen(k) >= 5 ? 2 : 1;
         if (d <= allowed && d < bestDistance) {
@@ -62,33 +60,22 @@ std::string Quote(const CDbcsString& text)
     return quoted;
 }
 
-struct KeywordSlots {
-    const char* keyword;
-    int kind;
-    const char* names[3];
-};
-
-const KeywordSlots kSlots[] = {
-    {"REG", -1, {"registry key", "name", "description"}},
-    {"RM", OP_RM, {"file pattern", "", ""}},
-    {"CP", OP_CP, {"source pattern", "destination folder", ""}},
-    {"MKDIR", OP_MKDIR, {"folder", "", ""}},
-    {"SHORTCUT", OP_SHORTCUT, {"program", "arguments", "shortcut name"}},
-};
-
 }  // namespace
 
 int CScriptChecker::CheckLine(long long number, const CDbcsString& text)
 {
     std::string bytes = text.GetBuffer();
 
-    // Under CR-only line ends the one long line says nothing useful, and in a
-    // UTF-8 file every Japanese character would be a code page 932 finding.
+    // Under CR-only line ends the one long line says nothing useful.
     if (m_crOnly)
+        return -1;
+    // The byte order mark hides line 1's keyword; the utf-8 finding says so.
+    if (number == 1 && m_bom)
         return -1;
 
     // A lead byte at the end takes the LF for its second byte: the updater
-    // then keeps that LF in the text.
+    // then keeps that LF in the text. In a UTF-8 file every Japanese
+    // character would be a code page 932 finding.
     std::string_view checked = bytes;
     if (!checked.empty() && checked.back() == '\n')
         checked.remove_suffix(1);
@@ -98,192 +85,351 @@ int CScriptChecker::CheckLine(long long number, const CDbcsString& text)
         char hex[8];
         snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(bytes[bad]));
         if (loneLead)
-            Report(number, Severity::kWarning, "lone-lead-byte",
+            Report(number, bad + 1, Severity::kWarning, "lone-lead-byte",
                    std::string("the line ends in ") + hex +
                        ", the first byte of a double-byte character, without its second byte");
         else
-            Report(number, Severity::kWarning, "invalid-cp932",
-                   std::string("byte ") + hex + " at column " + std::to_string(bad + 1) + " is not code page 932 text");
+            Report(number, bad + 1, Severity::kWarning, "invalid-cp932",
+                   std::string("byte ") + hex + " is not code page 932 text");
     }
-    if (bytes.find('\r') != std::string::npos)
-        Report(number, Severity::kWarning, "lone-cr", "a CR without LF after it stays in the text of the line");
+    size_t cr = bytes.find('\r');
+    if (cr != std::string::npos)
+        Report(number, static_cast<int>(cr) + 1, Severity::kWarning, "lone-cr",
+               "a CR without LF after it stays in the text of the line");
 
-    // Blank lines and comments are fine.
+    // Blank lines and comments (;, #, //, REM) are fine.
     size_t first = bytes.find_first_not_of(" \t");
     if (first == std::string::npos || bytes[first] == ';' || bytes[first] == '#' || bytes.compare(first, 2, "//") == 0)
         return -1;
-
-    // The first word as the author meant it, ended by a space or a tab.
     std::string word = bytes.substr(0, bytes.find_first_of(" \t"));
     std::string upperWord = Upper(word);
-    bool tabAfter = word.size() < bytes.size() && bytes[word.size()] == '\t';
+    std::string firstWord = Upper(bytes.substr(first, bytes.find_first_of(" \t", first) - first));
+    if (firstWord == "REM")
+        return -1;
 
+    if (first > 0) {
+        Report(number, 1, Severity::kError, "leading-space",
+               std::string("the line begins with ") + (bytes[0] == ' ' ? "a space" : "a tab") +
+                   ": the updater reads no keyword and ignores the line; start it with the keyword");
+        return -1;
+    }
+
+    // A keyword run into its argument by a full-width space (0x81 0x40).
+    for (const ScriptKeyword& entry : kScriptKeywords) {
+        size_t n = strlen(entry.m_name);
+        if (upperWord.size() >= n + 2 && upperWord.compare(0, n, entry.m_name) == 0 &&
+            upperWord.compare(n, 2, "\x81\x40") == 0) {
+            Report(number, static_cast<int>(n) + 1, Severity::kError, "fullwidth-space",
+                   std::string("a full-width space (U+3000, bytes 0x81 0x40) follows ") + entry.m_name +
+                       ": the updater needs an ASCII space there and ignores the line");
+            return -1;
+        }
+    }
+
+    bool tabAfter = word.size() < bytes.size() && bytes[word.size()] == '\t';
     CDbcsString keyword;
     CDbcsString argumentText;
     SplitScriptLine(text, &keyword, &argumentText);
     int space = text.Find(" ", 0);
+    int wordEnd = static_cast<int>(word.size()) + 1;
 
-    if (space == 0) {
-        Report(number, Severity::kWarning, "leading-space",
-               "the line begins with a space: the updater reads no keyword and ignores the line");
-        return -1;
-    }
     if (tabAfter && IsKeyword(upperWord)) {
-        Report(number, Severity::kWarning, "tab-after-keyword",
+        Report(number, wordEnd, Severity::kError, "tab-after-keyword",
                "a tab follows " + upperWord + ": the updater needs a space there and ignores the line");
         return -1;
     }
     if (space < 0 && IsKeyword(upperWord)) {
-        Report(number, Severity::kWarning, "no-space",
+        Report(number, wordEnd, Severity::kError, "no-space",
                upperWord + " has no space after it: the updater reads no keyword and ignores the line");
         return -1;
     }
     if (!IsKeyword(upperWord)) {
-        Report(number, Severity::kWarning, "unknown-keyword",
-               "unknown keyword \"" + ShowText(word) + "\": the updater ignores the line" + Suggestion(upperWord));
+        Report(number, 1, Severity::kError, "unknown-keyword",
+               "unknown keyword \"" + ShowText(word) + "\": the updater ignores the line" + Suggestion(upperWord) +
+                   "; comments begin with ;, # or //");
         return -1;
     }
-    if (!(keyword == "REG") && !m_haveTarget) {
-        Report(number, Severity::kWarning, "before-first-reg",
+    const ScriptKeyword& entry = *FindScriptKeyword(keyword);
+    if (entry.m_kind != OP_NONE && !m_haveTarget) {
+        Report(number, 1, Severity::kError, "before-first-reg",
                upperWord + " comes before the first REG line: the updater ignores it");
         return -1;
     }
-    return CheckArguments(number, keyword, argumentText);
+    return CheckArguments(number, entry, argumentText, space + 2);
 }
 
-int CScriptChecker::CheckArguments(long long number, const CDbcsString& keyword, const CDbcsString& argumentText)
+int CScriptChecker::CheckArguments(long long number, const ScriptKeyword& entry, const CDbcsString& argumentText,
+                                   int argumentColumn)
 {
-    const KeywordSlots* slotsOf = NULL;
-    for (const KeywordSlots& k : kSlots)
-        if (keyword == k.keyword)
-            slotsOf = &k;
-    if (slotsOf == NULL)
-        return -1;
-    int read = slotsOf->kind < 0 ? kRegSlotsRead : 0;
-    int kind = OP_NONE;
-    if (slotsOf->kind >= 0)
-        OperationKeyword(keyword, &kind, &read);
-    std::string name = slotsOf->keyword;
+    const int read = entry.m_slotsRead;
+    const int kind = entry.m_kind;
+    const std::string name = entry.m_name;
+    const std::string_view bytes = argumentText.GetBuffer();
+    const int end = argumentColumn + static_cast<int>(bytes.size());  // the column after the line
 
-    // Quotes and tabs outside them, over the argument text as the splitter sees it.
+    // Where each piece begins, by the splitter's rules (spaces outside double
+    // quotes separate; runs of them make no piece), walked by characters.
+    std::vector<int> starts;
     int quotes = 0;
-    bool tabOutside = false;
-    int count = argumentText.GetCharCount();
-    for (int i = 0; i < count; i++) {
-        CDbcsChar c = argumentText.GetAt(i);
-        if (c.IsCode('"'))
+    int lastQuote = -1;
+    int tabAt = -1;
+    int start = 0;
+    for (size_t i = 0; i < bytes.size();) {
+        int size = DbcsCharSize(bytes.data() + i);
+        char c = bytes[i];
+        if (size == 1 && c == '"') {
             quotes++;
-        else if (c.IsCode('\t') && quotes % 2 == 0)
-            tabOutside = true;
+            lastQuote = static_cast<int>(i);
+        } else if (size == 1 && quotes % 2 == 0 && c == ' ') {
+            if (start < static_cast<int>(i))
+                starts.push_back(start);
+            start = static_cast<int>(i) + 1;
+        } else if (size == 1 && quotes % 2 == 0 && c == '\t' && tabAt < 0) {
+            tabAt = static_cast<int>(i);
+        }
+        i += size;
     }
+    if (start < static_cast<int>(bytes.size()))
+        starts.push_back(start);
+
     if (quotes % 2 != 0)
-        Report(number, Severity::kWarning, "unbalanced-quote",
+        Report(number, argumentColumn + lastQuote, Severity::kWarning, "unbalanced-quote",
                "an unbalanced double quote: everything after it, spaces included, is one argument");
-    if (tabOutside)
-        Report(number, Severity::kWarning, "tab-in-arguments",
+    if (tabAt >= 0)
+        Report(number, argumentColumn + tabAt, Severity::kWarning, "tab-in-arguments",
                "a tab between arguments: the updater separates them only by spaces");
 
     int slots = 0;
-    std::unique_ptr<CDbcsString[]> args = SplitArguments(argumentText, &slots);
-    const CDbcsString empty;
-    auto arg = [&](int k) -> const CDbcsString& { return k <= slots ? args[k - 1] : empty; };
+    std::unique_ptr<CDbcsString[]> pieces = SplitArguments(argumentText, &slots);
+    // Argument k as the reader gets it, and its column (the line's end when
+    // no piece stands for it).
+    auto arg = [&](int k) {
+        Argument a;
+        if (k <= slots)
+            a.m_text = pieces[k - 1];
+        a.m_column = k <= static_cast<int>(starts.size()) ? argumentColumn + starts[k - 1] : end;
+        return a;
+    };
 
-    if (slots < read) {
-        Report(number, Severity::kWarning, "missing-argument",
+    // A SHORTCUT without its name: most often the empty arguments "" left out.
+    bool nameless = kind == OP_SHORTCUT && arg(3).m_text.GetLength() == 0;
+    if (nameless) {
+        std::string fix = "SHORTCUT " + ShowText(arg(1).m_text.GetBuffer()) + " \"\" \"" +
+                          ShowText((slots == 2 ? arg(2) : arg(3)).m_text.GetBuffer()) + "\"";
+        Report(number, slots >= 3 ? arg(3).m_column : end, Severity::kError, "shortcut-no-name",
+               slots == 2 ? "SHORTCUT reads program, arguments and name: " + Quote(arg(2).m_text) +
+                                " is read as the arguments and the shortcut gets no name (forgot \"\"?); write " + fix
+                          : std::string("the shortcut has no name: the updater makes a nameless .LNK in the Start "
+                                        "menu"));
+    } else if (slots < read) {
+        Report(number, end, Severity::kWarning, "missing-argument",
                name + " reads " + std::to_string(read) + " arguments: argument " + std::to_string(slots + 1) + " (" +
-                   slotsOf->names[slots] + ") is missing and read as empty");
+                   entry.m_slotNames[slots] + ") is missing and read as empty" +
+                   (kind == OP_CP ? " (write \"\" for the install folder itself)" : ""));
     }
     for (int k = read + 1; k <= slots; k++) {
-        if (args[k - 1].GetLength() > 0) {
-            Report(number, Severity::kWarning, "extra-argument",
-                   "argument " + std::to_string(k) + " " + Quote(args[k - 1]) + " is ignored: " + name + " reads " +
-                       std::to_string(read));
+        if (pieces[k - 1].GetLength() > 0) {
+            Report(number, arg(k).m_column, Severity::kWarning, "extra-argument",
+                   "argument " + std::to_string(k) + " " + Quote(pieces[k - 1]) + " is ignored: " + name + " reads " +
+                       std::to_string(read) + " (a name with spaces needs double quotes)");
             break;
         }
     }
-    // Arguments that must not be empty: the key, a pattern, a folder, a program, a name.
-    for (int k = 1; k <= read && k <= slots; k++) {
-        bool required = k == 1 || (kind == OP_SHORTCUT && k == 3);
-        if (required && args[k - 1].GetLength() == 0)
-            Report(number, Severity::kWarning, "empty-argument",
-                   "argument " + std::to_string(k) + " (" + slotsOf->names[k - 1] + ") of " + name + " is empty");
-    }
+    // Arguments that must not be empty: the key, a pattern, a folder, a program.
+    if (slots >= 1 && pieces[0].GetLength() == 0)
+        Report(number, arg(1).m_column, Severity::kWarning, "empty-argument",
+               "argument 1 (" + std::string(entry.m_slotNames[0]) + ") of " + name + " is empty");
 
     int matches = -1;
     int longestName = 0;
     const long long base = m_options.m_installDirBytes;
     switch (kind) {
-    case OP_RM:
-    case OP_MKDIR:
-        CheckPath(number, slotsOf->names[0], arg(1), false);
-        CheckLength(number, slotsOf->names[0], base + arg(1).GetLength());
+    case OP_NONE:
+        CheckRegKey(number, arg(1));
         break;
-    case OP_CP: {
-        const CDbcsString& destination = arg(2);
-        int chars = destination.GetCharCount();
-        if (chars > 0 && !destination.GetAt(chars - 1).IsCode('\\'))
-            Report(number, Severity::kWarning, "cp-destination",
-                   "the destination " + Quote(destination) +
-                       " does not end in a backslash: each file name is glued to it (" +
-                       ShowText(destination.GetBuffer()) + "NAME)");
-        CheckPath(number, slotsOf->names[0], arg(1), true);
-        CheckPath(number, slotsOf->names[1], destination, false);
-        matches = CheckSource(number, arg(1), &longestName);
-        if (matches > 0)
-            CheckLength(number, "destination", base + destination.GetLength() + longestName);
+    case OP_RM: {
+        Argument pattern = arg(1);
+        CheckPath(number, entry.m_slotNames[0], pattern, false, kind);
+        CheckLength(number, pattern.m_column, entry.m_slotNames[0], base + pattern.m_text.GetLength());
+        // The last part of the pattern: * or *.* takes every file there.
+        std::string text = pattern.m_text.GetBuffer();
+        size_t cut = text.find_last_of("\\/");
+        std::string last = text.substr(cut == std::string::npos ? 0 : cut + 1);
+        if (last == "*" || last == "*.*")
+            Report(
+                number, pattern.m_column, Severity::kWarning, "delete-all",
+                "RM " + ShowText(text) + " deletes every file in " +
+                    (cut == std::string::npos ? std::string("the install folder") : ShowText(text.substr(0, cut + 1))) +
+                    ", the user's own files too: name the files to delete (RM *.bak)");
         break;
     }
-    case OP_SHORTCUT:
-        CheckPath(number, slotsOf->names[0], arg(1), false);
-        CheckLength(number, slotsOf->names[0], base + arg(1).GetLength());
-        CheckShortcutName(number, arg(3));
+    case OP_MKDIR: {
+        Argument folder = arg(1);
+        CheckPath(number, entry.m_slotNames[0], folder, false, kind);
+        CheckLength(number, folder.m_column, entry.m_slotNames[0], base + folder.m_text.GetLength());
+        CheckFolderMade(number, "MKDIR", folder, false);
+        break;
+    }
+    case OP_CP: {
+        Argument source = arg(1);
+        Argument destination = arg(2);
+        int chars = destination.m_text.GetCharCount();
+        bool slashEnd = chars > 0 && destination.m_text.GetAt(chars - 1).IsCode('/');
+        if (chars > 0 && !slashEnd && !destination.m_text.GetAt(chars - 1).IsCode('\\'))
+            Report(number, destination.m_column, Severity::kWarning, "cp-destination",
+                   "the destination " + Quote(destination.m_text) +
+                       " does not end in a backslash: each file name is glued to it (" +
+                       ShowText(destination.m_text.GetBuffer()) + "NAME)");
+        CheckPath(number, entry.m_slotNames[0], source, true, kind);
+        CheckPath(number, entry.m_slotNames[1], destination, false, kind);
+        CheckFolderMade(number, "CP", destination, true);
+        matches = CheckSource(number, source, &longestName);
+        if (matches > 0)
+            CheckLength(number, destination.m_column, "destination",
+                        base + destination.m_text.GetLength() + longestName);
+        break;
+    }
+    case OP_SHORTCUT: {
+        Argument program = arg(1);
+        Argument linkName = arg(3);
+        CheckPath(number, entry.m_slotNames[0], program, false, kind);
+        CheckLength(number, program.m_column, entry.m_slotNames[0], base + program.m_text.GetLength());
+        CheckShortcutName(number, linkName);
         // The link: the Programs folder, a backslash, the name and ".LNK".
-        if (kAssumedProgramsDirBytes + 1 + arg(3).GetLength() + 4 > kLongestPath)
-            Report(number, Severity::kWarning, "max-path",
-                   "the shortcut's file in the Start menu makes " +
-                       std::to_string(kAssumedProgramsDirBytes + 1 + arg(3).GetLength() + 4) +
+        long long link = kAssumedProgramsDirBytes + 1 + linkName.m_text.GetLength() + 4;
+        if (!nameless && link > kLongestPath)
+            Report(number, linkName.m_column, Severity::kWarning, "max-path",
+                   "the shortcut's file in the Start menu makes " + std::to_string(link) +
                        " bytes, more than Windows takes (" + std::to_string(kLongestPath) +
                        ") with a Programs folder of " + std::to_string(kAssumedProgramsDirBytes) + " bytes");
         break;
+    }
     default:
         break;
     }
     return matches;
 }
 
-// ".." that climbs above the base folder, or a path that is not relative.
-void CScriptChecker::CheckPath(long long number, const char* what, const CDbcsString& path, bool inUpdaterDir)
+// A key written with its root: the updater always opens it under
+// HKEY_CURRENT_USER.
+void CScriptChecker::CheckRegKey(long long number, const Argument& key)
+{
+    std::string upper = Upper(key.m_text.GetBuffer());
+    static const char* const kRoots[] = {"HKCU", "HKLM", "HKCR", "HKU", "HKCC"};
+    std::string root;
+    if (upper.compare(0, 5, "HKEY_") == 0) {
+        root = upper.substr(0, upper.find('\\'));
+    } else {
+        for (const char* r : kRoots) {
+            std::string prefix = std::string(r);
+            if (upper == prefix || upper.compare(0, prefix.size() + 1, prefix + "\\") == 0)
+                root = prefix;
+        }
+    }
+    if (root.empty())
+        return;
+    std::string text = key.m_text.GetBuffer();
+    std::string rest = text.size() > root.size() ? text.substr(root.size() + 1) : "";
+    bool user = root == "HKCU" || root == "HKEY_CURRENT_USER";
+    Report(number, key.m_column, Severity::kError, "reg-root",
+           "the key " + Quote(key.m_text) + " names its root " + root +
+               ": the updater always opens keys under HKEY_CURRENT_USER, so it looks in HKEY_CURRENT_USER\\" +
+               ShowText(text) + ", never finds the program and creates that key; " +
+               (user ? "write REG " + ShowText(rest) + " ..."
+                     : std::string("the updater reads only HKEY_CURRENT_USER: name a key under it")));
+}
+
+// "/" as a separator, ".." that climbs above the base folder, or a path that
+// is not relative.
+void CScriptChecker::CheckPath(long long number, const char* what, const Argument& path, bool inUpdaterDir, int kind)
 {
     const char* base = inUpdaterDir ? "the updater folder" : "the install folder";
-    int count = path.GetCharCount();
+    const CDbcsString& text = path.m_text;
+    int count = text.GetCharCount();
     if (count == 0)
         return;
-    if (path.GetAt(0).IsCode('\\') || path.GetAt(0).IsCode('/') || (count > 1 && path.GetAt(1).IsCode(':'))) {
-        Report(number, Severity::kWarning, "climbs-out",
-               std::string("the ") + what + " " + Quote(path) + " is not relative: it is appended to " + base +
+
+    // '/' can be no second byte of a double-byte character: a byte search is right.
+    std::string bytes = text.GetBuffer();
+    size_t slash = bytes.find('/');
+    if (slash != std::string::npos && slash != 0) {
+        std::string fixed = bytes;
+        for (char& c : fixed)
+            if (c == '/')
+                c = '\\';
+        std::string effect;
+        if (kind == OP_RM)
+            effect = "RM finds the files there but deletes files of the same names in the install folder itself";
+        else if (kind == OP_CP && inUpdaterDir)
+            effect = "CP finds the files there but copies from the updater folder itself, and the run fails";
+        else
+            effect = "the path is not the one meant";
+        Report(number, path.m_column + static_cast<int>(slash), Severity::kError, "slash-separator",
+               std::string("the ") + what + " " + Quote(text) + " uses '/' between folders: the updater splits " +
+                   "paths only at '\\', so " + effect + "; write " + ShowText(fixed));
+    }
+
+    if (text.GetAt(0).IsCode('\\') || text.GetAt(0).IsCode('/') || (count > 1 && text.GetAt(1).IsCode(':'))) {
+        Report(number, path.m_column, Severity::kError, "not-relative",
+               std::string("the ") + what + " " + Quote(text) + " is not relative: it is appended to " + base +
                    " and names no real file there");
         return;
     }
     int depth = 0;
     int start = 0;
     for (int i = 0; i <= count; i++) {
-        if (i < count && !path.GetAt(i).IsCode('\\') && !path.GetAt(i).IsCode('/'))
+        if (i < count && !text.GetAt(i).IsCode('\\') && !text.GetAt(i).IsCode('/'))
             continue;
-        CDbcsString part = path.Mid(start, i - start);
+        CDbcsString part = text.Mid(start, i - start);
         start = i + 1;
         if (part == "..")
             depth--;
         else if (part.GetLength() > 0 && !(part == "."))
             depth++;
         if (depth < 0) {
-            Report(number, Severity::kWarning, "climbs-out",
-                   std::string("the ") + what + " " + Quote(path) + " climbs out of " + base + " with \"..\"");
+            Report(number, path.m_column, Severity::kError, "climbs-out",
+                   std::string("the ") + what + " " + Quote(text) + " climbs out of " + base +
+                       " with \"..\": it touches another program's files");
             return;
         }
     }
 }
 
-void CScriptChecker::CheckLength(long long number, const char* what, long long bytes)
+// The folder a MKDIR makes its last level in, or a CP copies into, must be
+// made by a MKDIR above (in the same target) or be there already.
+void CScriptChecker::CheckFolderMade(long long number, const char* what, const Argument& path, bool lastIsFolder)
+{
+    CDbcsString upper = path.m_text;
+    upper.MakeUpper();
+    std::string text = upper.GetBuffer();
+    if (text.find_first_of("/:") != std::string::npos || text.find("..") != std::string::npos ||
+        (!text.empty() && text[0] == '\\'))
+        return;  // reported as a path already
+    while (!lastIsFolder && !text.empty() && text.back() == '\\')
+        text.pop_back();
+    int cut = upper.ReverseFind("\\");
+    std::string folder;
+    if (lastIsFolder) {
+        // CP: the destination up to its last backslash is the folder.
+        folder = cut >= 0 ? upper.Left(cut).GetBuffer() : "";
+    } else {
+        CDbcsString trimmed(text.c_str());
+        int parentCut = trimmed.ReverseFind("\\");
+        folder = parentCut >= 0 ? trimmed.Left(parentCut).GetBuffer() : "";
+        m_madeFolders.insert(text);
+    }
+    if (folder.empty() || m_madeFolders.count(folder) > 0)
+        return;
+    m_madeFolders.insert(folder);  // said once per folder
+    std::string shown = ShowText(std::string(path.m_text.GetBuffer()).substr(0, folder.size()));
+    Report(number, path.m_column, Severity::kWarning, "no-parent",
+           std::string(what) +
+               (lastIsFolder ? " copies into " + shown + ", which no MKDIR above makes and CP does not make"
+                             : " makes only the last folder of its path, and no MKDIR above makes " + shown) +
+               ": the run fails here unless every install already has it (add MKDIR " + shown + " above)");
+}
+
+void CScriptChecker::CheckLength(long long number, int column, const char* what, long long bytes)
 {
     if (bytes <= kLongestPath)
         return;
@@ -291,20 +437,26 @@ void CScriptChecker::CheckLength(long long number, const char* what, long long b
                              ? "the install folder given (" + std::to_string(m_options.m_installDirBytes) + " bytes)"
                              : "an install folder of " + std::to_string(m_options.m_installDirBytes) +
                                    " bytes (assumed; check a real one with --install-dir)";
-    Report(number, m_options.m_installDirGiven ? Severity::kError : Severity::kWarning, "max-path",
+    Report(number, column, m_options.m_installDirGiven ? Severity::kError : Severity::kWarning, "max-path",
            std::string("the ") + what + "'s path makes " + std::to_string(bytes) + " bytes with " + folder +
                ", more than Windows takes (" + std::to_string(kLongestPath) + ")");
 }
 
-void CScriptChecker::CheckShortcutName(long long number, const CDbcsString& name)
+void CScriptChecker::CheckShortcutName(long long number, const Argument& nameArg)
 {
     static const char kRefused[] = "<>:\"/\\|?*";
+    const CDbcsString& name = nameArg.m_text;
     int count = name.GetCharCount();
+    // The column of character i: one byte further when the name is quoted.
+    int column = nameArg.m_column;
+    bool quoted =
+        column >= 1 && static_cast<size_t>(column) <= m_currentText.size() && m_currentText[column - 1] == '"';
+    int offset = quoted ? 1 : 0;
     for (int i = 0; i < count; i++) {
         CDbcsChar c = name.GetAt(i);
         for (int code = 1; code < 32; code++) {
             if (c.IsCode(static_cast<char>(code))) {
-                Report(number, Severity::kError, "shortcut-name",
+                Report(number, column + offset, Severity::kError, "shortcut-name",
                        "the shortcut name " + Quote(name) +
                            " holds a control character, which Windows refuses in file names: the run fails here");
                 return;
@@ -312,15 +464,16 @@ void CScriptChecker::CheckShortcutName(long long number, const CDbcsString& name
         }
         for (const char* r = kRefused; *r; ++r) {
             if (c.IsCode(*r)) {
-                Report(number, Severity::kError, "shortcut-name",
+                Report(number, column + offset, Severity::kError, "shortcut-name",
                        "the shortcut name " + Quote(name) + " holds '" + std::string(1, *r) +
                            "', which Windows refuses in file names: the run fails here");
                 return;
             }
         }
+        offset += c.GetCode() > 0xFF ? 2 : 1;
     }
     if (count > 0 && (name.GetAt(count - 1).IsCode(' ') || name.GetAt(count - 1).IsCode('.')))
-        Report(number, Severity::kWarning, "shortcut-name",
+        Report(number, column, Severity::kWarning, "shortcut-name",
                "the shortcut name " + Quote(name) + " ends in a space or a dot, which Windows drops");
     std::string base = Upper(std::string(name.GetBuffer()).substr(0, std::string(name.GetBuffer()).find('.')));
     static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
@@ -331,22 +484,29 @@ void CScriptChecker::CheckShortcutName(long long number, const CDbcsString& name
         base[3] <= '9')
         device = true;
     if (device)
-        Report(number, Severity::kError, "shortcut-name",
+        Report(number, column, Severity::kError, "shortcut-name",
                "the shortcut name " + Quote(name) + " is a device name that Windows refuses: the run fails here");
 }
 
 // The files a CP source pattern matches in the updater folder, by the same
 // search the run makes.
-int CScriptChecker::CheckSource(long long number, const CDbcsString& pattern, int* longestName)
+int CScriptChecker::CheckSource(long long number, const Argument& source, int* longestName)
 {
+    const CDbcsString& pattern = source.m_text;
     std::string full = m_options.m_updaterDir + pattern.GetBuffer();
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(full.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
-        Report(number, Severity::kError, "no-source",
+        Report(number, source.m_column, Severity::kError, "no-source",
                "the CP source " + Quote(pattern) + " matches nothing in the updater folder: the run fails here");
         return 0;
     }
+    // A wildcard over the updater folder itself takes the updater along.
+    std::string text = pattern.GetBuffer();
+    bool overUpdaterDir =
+        text.find_first_of("\\/") == std::string::npos && text.find_first_of("*?") != std::string::npos;
+    std::string script = Upper(m_options.m_scriptPath.substr(m_options.m_scriptPath.find_last_of('\\') + 1));
+    std::string ownFile;
     int files = 0;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -355,10 +515,19 @@ int CScriptChecker::CheckSource(long long number, const CDbcsString& pattern, in
         int length = static_cast<int>(strlen(found.cFileName));
         if (length > *longestName)
             *longestName = length;
+        std::string upper = Upper(found.cFileName);
+        if (overUpdaterDir && ownFile.empty() &&
+            (upper == script || (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".EXE") == 0)))
+            ownFile = found.cFileName;
     } while (FindNextFileA(search, &found));
     FindClose(search);
     if (files == 0)
-        Report(number, Severity::kWarning, "source-only-folders",
+        Report(number, source.m_column, Severity::kWarning, "source-only-folders",
                "the CP source " + Quote(pattern) + " matches only folders: nothing is copied");
+    if (!ownFile.empty())
+        Report(number, source.m_column, Severity::kWarning, "cp-updater",
+               "the CP source " + Quote(pattern) + " matches " + ShowText(ownFile) +
+                   " in the updater folder itself: the updater's own files are copied too; keep the files to copy "
+                   "in a folder of their own (CP files\\* \"\")");
     return files;
 }

@@ -1,5 +1,6 @@
 #include "check/ScriptChecker.h"
 
+#include "check/CheckText.h"
 #include "check/Explain.h"
 #include "host/winapi.h"
 #include "plan/ScriptCommand.h"
@@ -14,46 +15,79 @@ bool CScriptChecker::Run()
     if (raw == NULL)
         return false;
     ScanBytes(raw);
-    fclose(raw);
 
     // The second reading is the updater's own: text mode, its line reader.
+    // The raw stream follows it line by line, for the lines it ignores.
+    fseek(raw, 0, SEEK_SET);
     FILE* file = HostFopen(m_options.m_scriptPath.c_str(), "rt");
-    if (file == NULL)
+    if (file == NULL) {
+        fclose(raw);
         return false;
+    }
     ScriptLine line;
     long long number = 0;
     bool lastEnded = true;
+    long long lastBytes = 0;
     while (ReadScriptLine(file, &line)) {
         number++;
-        if (line.m_hasNul)
-            Report(number, Severity::kWarning, "nul-byte",
-                   "the line holds a NUL byte: the updater ignores the whole line");
-        if (line.m_tooLong)
-            Report(number, Severity::kWarning, "line-too-long",
-                   "the line is " + std::to_string(line.m_bytes) + " bytes, longer than " +
-                       std::to_string(kScriptPieceBytes) + ": the updater ignores the whole line");
-        if (line.IsIgnoredReg()) {
-            Report(number, Severity::kError, "ignored-reg",
-                   "the updater cannot read this REG line: its program is never listed or updated, and the "
-                   "operation lines after it, up to the next REG line, never run");
-            m_target.m_ended = true;  // as the updater ends its last target
-        }
-        if (!line.IsIgnored()) {
+        if (line.IsIgnored()) {
+            CheckIgnoredLine(number, line, raw);
+        } else {
+            // The raw stream skips the line it need not look at.
+            int c;
+            while ((c = getc(raw)) != EOF && c != '\n') {
+            }
+            m_currentNumber = number;
+            m_currentText = line.m_text.GetBuffer();
             int matches = CheckLine(number, line.m_text);
             FollowPlan(number, line.m_text, matches);
+            m_currentNumber = 0;
         }
         lastEnded = line.m_endsWithLf;
+        lastBytes = line.m_bytes;
     }
     fclose(file);
+    fclose(raw);
     m_summary.m_lines = number;
 
     if (number > 0 && !lastEnded && !m_crOnly)
-        Report(number, Severity::kWarning, "no-line-end",
+        Report(number, static_cast<int>(lastBytes < 1 << 30 ? lastBytes : 0) + 1, Severity::kWarning, "no-line-end",
                "the last line has no line end (CR LF): an editor or a copy may join it to the next");
     if (m_summary.m_targets == 0)
-        Report(1, Severity::kWarning, "no-target",
+        Report(1, 1, Severity::kWarning, "no-target",
                "the script has no REG line: the updater lists nothing and does nothing");
     return true;
+}
+
+void CScriptChecker::CheckIgnoredLine(long long number, const ScriptLine& line, FILE* raw)
+{
+    // The raw line: where its first NUL is.
+    long long offset = 0;
+    long long nulAt = -1;
+    int c;
+    while ((c = getc(raw)) != EOF && c != '\n') {
+        if (c == 0 && nulAt < 0)
+            nulAt = offset;
+        offset++;
+    }
+    int column = nulAt >= 0 && nulAt < (1 << 30) ? static_cast<int>(nulAt) + 1 : kScriptPieceBytes + 1;
+    std::string why = line.m_hasNul ? "it holds a NUL byte at column " + std::to_string(column)
+                                    : "it is " + std::to_string(line.m_bytes) + " bytes, longer than " +
+                                          std::to_string(kScriptPieceBytes);
+    if (line.IsIgnoredReg()) {
+        m_target.m_ended = true;  // as the updater ends its last target
+        Report(number, column, Severity::kError, "ignored-reg",
+               "the updater ignores this REG line (" + why +
+                   "): its program is never updated, and the lines after it up to the next REG line are not run "
+                   "for it");
+    } else if (line.m_hasNul) {
+        Report(number, column, Severity::kError, "nul-byte",
+               "the line holds a NUL byte: the updater ignores the whole line (was the file saved as UTF-16?)");
+    } else {
+        Report(number, column, Severity::kError, "line-too-long",
+               "the line is " + std::to_string(line.m_bytes) + " bytes, longer than " +
+                   std::to_string(kScriptPieceBytes) + ": the updater ignores the whole line");
+    }
 }
 
 // Bytes the updater's text-mode reading hides: a 0x1A that ends the script
@@ -67,7 +101,11 @@ void CScriptChecker::ScanBytes(FILE* file)
     bool pendingCr = false;
     bool ended = false;  // a 0x1A was seen: the updater reads no further
     long long endLine = 0;
+    int endColumn = 1;
     long long afterEnd = 0;
+    bool afterEndText = false;  // something but line ends and blanks after the 0x1A
+    long long column = 0;       // bytes of the current line before this one
+    int utf8Column = 1;
     // UTF-8: still valid, continuation bytes owed, and where text first needed it.
     bool utf8Valid = true;
     int owed = 0;
@@ -81,21 +119,25 @@ void CScriptChecker::ScanBytes(FILE* file)
             unsigned char b = chunk[i];
             if (ended) {
                 afterEnd++;
+                afterEndText = afterEndText || (b != '\r' && b != '\n' && b != ' ' && b != '\t');
                 continue;
             }
             if (offset < 3)
-                bom = (offset == 0 || bom) && b == "\xEF\xBB\xBF"[offset];
+                bom = (offset == 0 || bom) && b == static_cast<unsigned char>("\xEF\xBB\xBF"[offset]);
             if (pendingCr && b != '\n')
                 loneCrs++;
             pendingCr = b == '\r';
             if (b == 0x1A) {
                 ended = true;
                 endLine = line;
+                endColumn = column < (1 << 30) ? static_cast<int>(column) + 1 : 1;
                 continue;
             }
+            column++;
             if (b == '\n') {
                 lfs++;
                 line++;
+                column = 0;
             }
             if (utf8Valid) {
                 if (owed > 0) {
@@ -111,8 +153,10 @@ void CScriptChecker::ScanBytes(FILE* file)
                         owed = 3;
                     else
                         utf8Valid = false;
-                    if (utf8Line == 0)
+                    if (utf8Line == 0) {
                         utf8Line = line;
+                        utf8Column = column < (1 << 30) ? static_cast<int>(column) : 1;
+                    }
                 }
             }
         }
@@ -120,20 +164,26 @@ void CScriptChecker::ScanBytes(FILE* file)
     if (owed > 0)
         utf8Valid = false;
 
-    if (ended && afterEnd > 0)
-        Report(endLine, Severity::kWarning, "eof-byte",
-               "a 0x1A byte ends the script here: the updater never reads the " + std::to_string(afterEnd) +
-                   " bytes after it");
+    if (ended && afterEndText)
+        Report(endLine, endColumn, Severity::kError, "eof-byte",
+               "a 0x1A byte (Ctrl-Z) ends the script here: the updater never reads the " + std::to_string(afterEnd) +
+                   " bytes after it; remove the byte");
     m_crOnly = lfs == 0 && loneCrs > 0;
     if (m_crOnly)
-        Report(1, Severity::kError, "cr-line-ends",
+        Report(1, 1, Severity::kError, "cr-line-ends",
                "the lines end in CR alone: the updater reads the whole file as one line (save it with CR LF "
                "line ends)");
+    m_bom = bom;
     m_looksUtf8 = bom || (utf8Valid && utf8Line > 0);
-    if (m_looksUtf8)
-        Report(bom ? 1 : utf8Line, Severity::kError, "utf-8",
-               std::string(bom ? "the file begins with a UTF-8 byte order mark" : "the file looks like UTF-8") +
-                   ": the updater reads code page 932; convert it with iconv -f UTF-8 -t CP932");
+    if (bom)
+        Report(1, 1, Severity::kError, "utf-8",
+               "the file begins with a UTF-8 byte order mark: the updater reads code page 932 and ignores the "
+               "first line, whose keyword the mark hides; convert the file without the mark: "
+               "tail -c +4 UPDATE | iconv -f UTF-8 -t CP932 > UPDATE.sjis");
+    else if (m_looksUtf8)
+        Report(utf8Line, utf8Column, Severity::kError, "utf-8",
+               "the file is UTF-8: the updater reads code page 932 (Shift-JIS); convert it: "
+               "iconv -f UTF-8 -t CP932 UPDATE > UPDATE.sjis");
 }
 
 void CScriptChecker::FollowPlan(long long number, const CDbcsString& text, int matches)
@@ -157,6 +207,7 @@ void CScriptChecker::FollowPlan(long long number, const CDbcsString& text, int m
         m_target.m_description = added->m_description;
         m_target.m_ended = false;
         m_haveTarget = true;
+        m_madeFolders.clear();
         m_summary.m_targets++;
         m_report.OnPlanLine({number, true, ExplainTarget(*added), -1});
         return;
@@ -169,11 +220,31 @@ void CScriptChecker::FollowPlan(long long number, const CDbcsString& text, int m
     m_report.OnPlanLine({number, false, ExplainOperation(op), op.m_kind == OP_CP ? matches : -1});
 }
 
-void CScriptChecker::Report(long long line, Severity severity, const char* id, const std::string& message)
+void CScriptChecker::Report(long long line, int column, Severity severity, const char* id, const std::string& message)
 {
     if (severity == Severity::kError)
         m_summary.m_errors++;
     else
         m_summary.m_warnings++;
-    m_report.OnFinding({line, severity, id, message});
+    Finding finding;
+    finding.m_line = line;
+    finding.m_column = column < 1 ? 1 : column;
+    finding.m_severity = severity;
+    finding.m_id = id;
+    finding.m_message = message;
+    finding.m_charColumn = finding.m_column;
+    if (line == m_currentNumber) {
+        int chars = 0;
+        size_t at = 0;
+        while (at < m_currentText.size() && at + 1 < static_cast<size_t>(finding.m_column)) {
+            at += DbcsCharSize(m_currentText.c_str() + at);
+            chars++;
+        }
+        finding.m_charColumn = chars + 1 + (finding.m_column - 1 - static_cast<int>(at));
+        finding.m_source = ShowText(m_currentText);
+        size_t before = static_cast<size_t>(finding.m_column - 1);
+        finding.m_sourceCells = ShownCells(std::string_view(m_currentText).substr(0, before)) +
+                                static_cast<int>(before > m_currentText.size() ? before - m_currentText.size() : 0);
+    }
+    m_report.OnFinding(finding);
 }

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "check/Finding.h"
+#include "plan/ScriptCommand.h"
+#include "plan/ScriptLineReader.h"
 #include "plan/TargetEntry.h"
 
 // Path lengths assumed when the author names no real folder: an install
@@ -42,19 +46,30 @@ public:
     const CheckSummary& Summary() const { return m_summary; }
 
 private:
+    // One argument as the line holds it: its text and its byte column.
+    struct Argument {
+        CDbcsString m_text;
+        int m_column = 0;
+    };
+
     // The file as bytes: what the updater's text-mode reading hides.
     void ScanBytes(FILE* file);
-    // One line as the updater reads it.
+    // A line the updater ignores as a whole (a NUL byte, too long); raw is
+    // the same line read as bytes, for where its NUL is and what it begins with.
+    void CheckIgnoredLine(long long number, const ScriptLine& line, FILE* raw);
     // One line as the updater reads it; for a CP line, the files its source
     // pattern matches (else -1).
     int CheckLine(long long number, const CDbcsString& text);
-    int CheckArguments(long long number, const CDbcsString& keyword, const CDbcsString& argumentText);
-    void CheckPath(long long number, const char* what, const CDbcsString& path, bool inUpdaterDir);
-    void CheckLength(long long number, const char* what, long long bytes);
-    void CheckShortcutName(long long number, const CDbcsString& name);
-    int CheckSource(long long number, const CDbcsString& pattern, int* longestName);
+    int CheckArguments(long long number, const ScriptKeyword& keyword, const CDbcsString& argumentText,
+                       int argumentColumn);
+    void CheckRegKey(long long number, const Argument& key);
+    void CheckPath(long long number, const char* what, const Argument& path, bool inUpdaterDir, int kind);
+    void CheckLength(long long number, int column, const char* what, long long bytes);
+    void CheckShortcutName(long long number, const Argument& name);
+    void CheckFolderMade(long long number, const char* what, const Argument& path, bool lastIsFolder);
+    int CheckSource(long long number, const Argument& pattern, int* longestName);
     void FollowPlan(long long number, const CDbcsString& text, int matches);
-    void Report(long long line, Severity severity, const char* id, const std::string& message);
+    void Report(long long line, int column, Severity severity, const char* id, const std::string& message);
 
     CheckOptions m_options;
     CCheckReport& m_report;
@@ -63,6 +78,13 @@ private:
     // plan is followed line by line so memory stays bounded.
     bool m_crOnly = false;  // no LF, but CRs between lines
     bool m_looksUtf8 = false;
+    bool m_bom = false;
     bool m_haveTarget = false;
     TargetEntry m_target;
+    // The folders the current target's MKDIR lines make (upper case, no
+    // trailing backslash): what a later MKDIR or CP may count on.
+    std::set<std::string> m_madeFolders;
+    // The line being checked, for the findings that show it.
+    long long m_currentNumber = 0;
+    std::string m_currentText;
 };

@@ -19,3 +19,11 @@ bool HostIsPlainFile(const std::string& windowsPath);
 
 // Makes the console show the UTF-8 that the program writes.
 void HostUseUtf8Console();
+
+// Whether standard output is a terminal that shows colour escapes; on Windows
+// this also switches the console to read them.
+bool HostStdoutIsColourTerminal();
+
+// A new empty file in the temporary folder, as a Windows path, for a copy of
+// standard input; empty when none can be made. The caller deletes it.
+std::string HostNewTempFile();

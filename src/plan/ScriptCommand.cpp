@@ -12,24 +12,12 @@ void SplitScriptLine(const CDbcsString& line, CDbcsString* keyword, CDbcsString*
     keyword->MakeUpper();
 }
 
-bool OperationKeyword(const CDbcsString& keyword, int* kind, int* slotsRead)
+const ScriptKeyword* FindScriptKeyword(const CDbcsString& keyword)
 {
-    if (keyword == "RM") {
-        *kind = OP_RM;
-        *slotsRead = 1;
-    } else if (keyword == "CP") {
-        *kind = OP_CP;
-        *slotsRead = 2;
-    } else if (keyword == "MKDIR") {
-        *kind = OP_MKDIR;
-        *slotsRead = 1;
-    } else if (keyword == "SHORTCUT") {
-        *kind = OP_SHORTCUT;
-        *slotsRead = 3;
-    } else {
-        return false;
-    }
-    return true;
+    for (const ScriptKeyword& entry : kScriptKeywords)
+        if (keyword == entry.m_name)
+            return &entry;
+    return NULL;
 }
 
 TargetEntry* AddLineToPlan(CSafeList<TargetEntry>& targets, const CDbcsString& line)
@@ -44,7 +32,8 @@ TargetEntry* AddLineToPlan(CSafeList<TargetEntry>& targets, const CDbcsString& l
     const CDbcsString empty;
     auto arg = [&](int k) -> const CDbcsString& { return k <= slots ? args[k - 1] : empty; };
 
-    if (keyword == "REG") {
+    const ScriptKeyword* entry = FindScriptKeyword(keyword);
+    if (entry != NULL && entry->m_kind == OP_NONE) {
         targets.AddTail(new TargetEntry);
         TargetEntry& target = targets.ElementAt(targets.GetCount() - 1);
         target.m_regKey = arg(1);
@@ -59,15 +48,13 @@ TargetEntry* AddLineToPlan(CSafeList<TargetEntry>& targets, const CDbcsString& l
     if (target.m_ended)
         return NULL;
 
-    int kind;
-    int filled;
-    if (!OperationKeyword(keyword, &kind, &filled))
+    if (entry == NULL)
         return NULL;
 
     target.m_operations.AddTail(new UpdateOperation);
     UpdateOperation& operation = target.m_operations.ElementAt(target.m_operations.GetCount() - 1);
-    operation.m_kind = kind;
-    for (int k = 1; k <= filled; k++)
+    operation.m_kind = entry->m_kind;
+    for (int k = 1; k <= entry->m_slotsRead; k++)
         operation.m_args[k - 1] = arg(k);
     return NULL;
 }

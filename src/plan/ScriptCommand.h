@@ -11,12 +11,26 @@
 // after that space (the whole line when it holds none).
 void SplitScriptLine(const CDbcsString& line, CDbcsString* keyword, CDbcsString* argumentText);
 
-// For an operation keyword (RM, CP, MKDIR, SHORTCUT): its kind and how many
-// argument slots it reads. False for REG and for anything else.
-bool OperationKeyword(const CDbcsString& keyword, int* kind, int* slotsRead);
+// The keywords a script line may begin with, what each makes and which of
+// its arguments it reads. The reader below and the script checker both take
+// them from here.
+struct ScriptKeyword {
+    const char* m_name;          // upper case, as the line's keyword is compared
+    int32_t m_kind;              // the operation it appends; OP_NONE for REG (a target)
+    int m_slotsRead;             // arguments 1 to m_slotsRead are read, the rest ignored
+    const char* m_slotNames[3];  // what each argument read is, for people
+};
 
-// How many arguments a REG line reads into its target.
-constexpr int kRegSlotsRead = 3;
+inline constexpr ScriptKeyword kScriptKeywords[] = {
+    {"REG", OP_NONE, 3, {"registry key", "name", "description"}},
+    {"RM", OP_RM, 1, {"file pattern", "", ""}},
+    {"CP", OP_CP, 2, {"source pattern", "destination folder", ""}},
+    {"MKDIR", OP_MKDIR, 1, {"folder", "", ""}},
+    {"SHORTCUT", OP_SHORTCUT, 3, {"program", "arguments", "shortcut name"}},
+};
+
+// The entry of an upper-cased keyword, or NULL when the line has none.
+const ScriptKeyword* FindScriptKeyword(const CDbcsString& keyword);
 
 // Adds one line (LF removed) to the plan as the updater reads it: a REG line
 // appends a target, which is returned so that the caller may detect it; an

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/CheckFixture.h"
+#include "check/Codes.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ using zevtest::WriteFile;
 
 struct Expected {
     long long line;
+    int column;  // the byte of the line, 1-based
     const char* id;
     Severity severity;
 };
@@ -42,11 +44,22 @@ TEST_P(Findings, LineAndClass)
     WriteScript(c.script);
     zevtest::CRecorder report = Check(c.installDirBytes);
 
-    std::vector<std::pair<long long, std::string>> got, want;
-    for (const Finding& f : report.m_findings)
-        got.push_back({f.m_line, std::string(f.m_id) + (f.m_severity == Severity::kError ? " error" : " warning")});
+    std::vector<std::string> got, want;
+    auto row = [](long long line, int column, const char* id, Severity severity) {
+        return std::to_string(line) + ":" + std::to_string(column) + " " + id +
+               (severity == Severity::kError ? " error" : " warning");
+    };
+    for (const Finding& f : report.m_findings) {
+        got.push_back(row(f.m_line, f.m_column, f.m_id, f.m_severity));
+        // Every code is in the table, with the severity it says it has.
+        const FindingCode* code = FindFindingCode(f.m_id);
+        ASSERT_NE(code, nullptr) << f.m_id;
+        EXPECT_NE(std::string(code->m_severities).find(f.m_severity == Severity::kError ? "error" : "warning"),
+                  std::string::npos)
+            << f.m_id;
+    }
     for (const Expected& e : c.findings)
-        want.push_back({e.line, std::string(e.id) + (e.severity == Severity::kError ? " error" : " warning")});
+        want.push_back(row(e.line, e.column, e.id, e.severity));
     EXPECT_EQ(got, want);
     if (*c.messagePart != '\0' && !report.m_findings.empty()) {
         EXPECT_NE(report.m_findings[0].m_message.find(c.messagePart), std::string::npos)
@@ -70,28 +83,38 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, Findings,
     ::testing::Values(FindingCase{"clean with comments and blanks",
                                   "; comment\r\n\r\n   \r\n# another\r\n" + kReg +
-                                      "// and one more\r\nCP files\\app.exe \"\"\r\n",
+                                      "// and one more\r\n  ; indented\r\nREM a batch comment\r\nrem\r\n"
+                                      "CP files\\app.exe \"\"\r\n",
                                   {}},
                       FindingCase{"unknown keyword near CP",
                                   kReg + "CPY files\\app.exe \"\"\r\n",
-                                  {{2, "unknown-keyword", W}},
+                                  {{2, 1, "unknown-keyword", E}},
                                   "did you mean CP?"},
+                      FindingCase{"unknown keyword near MKDIR",
+                                  kReg + "MKDR plugins\r\nRM a\r\n",
+                                  {{2, 1, "unknown-keyword", E}},
+                                  "did you mean MKDIR?"},
                       FindingCase{"unknown keyword COPY",
                                   kReg + "COPY files\\app.exe \"\"\r\n",
-                                  {{2, "unknown-keyword", W}},
+                                  {{2, 1, "unknown-keyword", E}},
                                   "did you mean CP?"},
                       FindingCase{"unknown keyword without suggestion",
                                   kReg + "NOTE this adds nothing\r\n",
-                                  {{2, "unknown-keyword", W}},
+                                  {{2, 1, "unknown-keyword", E}},
                                   "\"NOTE\""},
-                      FindingCase{"no space after the keyword", kReg + "RM\r\n", {{2, "no-space", W}}},
-                      FindingCase{"before the first REG", "RM old.txt\r\n" + kReg, {{1, "before-first-reg", W}}},
-                      FindingCase{"tab after the keyword", kReg + "RM\t*.bak\r\n", {{2, "tab-after-keyword", W}}},
+                      FindingCase{"no space after the keyword", kReg + "RM\r\n", {{2, 3, "no-space", E}}},
+                      FindingCase{"before the first REG", "RM old.txt\r\n" + kReg, {{1, 1, "before-first-reg", E}}},
+                      FindingCase{"tab after the keyword", kReg + "RM\t*.bak\r\n", {{2, 3, "tab-after-keyword", E}}},
                       FindingCase{"tab after REG",
                                   "REG\tSoftware\\Zev\\App App x\r\n",
-                                  {{1, "tab-after-keyword", W}, {1, "no-target", W}}},
-                      FindingCase{"leading space", kReg + " RM a\r\n", {{2, "leading-space", W}}},
-                      FindingCase{"tab between arguments", kReg + "RM a\tb\r\n", {{2, "tab-in-arguments", W}}}),
+                                  {{1, 4, "tab-after-keyword", E}, {1, 1, "no-target", W}}},
+                      FindingCase{"leading space", kReg + " RM a\r\n", {{2, 1, "leading-space", E}}},
+                      FindingCase{"leading tab", kReg + "\tRM a\r\nRM b\r\n", {{2, 1, "leading-space", E}}},
+                      FindingCase{"full-width space after the keyword",
+                                  kReg + Sjis("CP　files\\app.exe \"\"\r\n") + "RM a\r\n",
+                                  {{2, 3, "fullwidth-space", E}},
+                                  "U+3000"},
+                      FindingCase{"tab between arguments", kReg + "RM a\tb\r\n", {{2, 5, "tab-in-arguments", W}}}),
     [](const ::testing::TestParamInfo<FindingCase>& info) { return Named(info.param.title); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,84 +122,152 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FindingCase{"REG without description",
                     "REG Software\\Zev\\App App\r\n",
-                    {{1, "missing-argument", W}},
+                    {{1, 25, "missing-argument", W}},
                     "argument 3 (description)"},
         FindingCase{"CP without destination",
                     kReg + "CP files\\app.exe\r\n",
-                    {{2, "missing-argument", W}},
+                    {{2, 17, "missing-argument", W}},
                     "argument 2 (destination folder)"},
-        FindingCase{"extra argument", kReg + "MKDIR sub extra\r\n", {{2, "extra-argument", W}}, "\"extra\""},
+        FindingCase{"extra argument", kReg + "MKDIR sub extra\r\n", {{2, 11, "extra-argument", W}}, "\"extra\""},
         FindingCase{"trailing space is no extra argument", kReg + "MKDIR sub \r\n", {}},
-        FindingCase{"unbalanced quote", kReg + "SHORTCUT app.exe \"\" \"App\r\n", {{2, "unbalanced-quote", W}}},
-        FindingCase{"empty pattern", kReg + "RM \r\n", {{2, "empty-argument", W}}},
-        FindingCase{"CP destination without backslash", kReg + "CP files\\app.exe sub\r\n", {{2, "cp-destination", W}}},
-        FindingCase{"CP destination with backslash", kReg + "CP files\\app.exe sub\\\r\n", {}},
-        FindingCase{"dot-dot out of the install folder", kReg + "RM sub\\..\\..\\x.txt\r\n", {{2, "climbs-out", W}}},
+        FindingCase{"unbalanced quote", kReg + "SHORTCUT app.exe \"\" \"App\r\n", {{2, 21, "unbalanced-quote", W}}},
+        FindingCase{"empty pattern", kReg + "RM \r\n", {{2, 4, "empty-argument", W}}},
+        FindingCase{
+            "CP destination without backslash", kReg + "CP files\\app.exe sub\r\n", {{2, 18, "cp-destination", W}}},
+        FindingCase{"CP destination with backslash", kReg + "MKDIR sub\r\nCP files\\app.exe sub\\\r\n", {}},
+        FindingCase{"dot-dot out of the install folder", kReg + "RM sub\\..\\..\\x.txt\r\n", {{2, 4, "climbs-out", E}}},
         FindingCase{"dot-dot that stays inside", kReg + "RM sub\\..\\x.txt\r\n", {}},
-        FindingCase{"absolute path", kReg + "MKDIR C:\\Windows\\x\r\n", {{2, "climbs-out", W}}},
+        FindingCase{"absolute path", kReg + "MKDIR C:\\Windows\\x\r\n", {{2, 7, "not-relative", E}}},
+        FindingCase{"CP source climbs out",
+                    kReg + "CP ..\\app.exe \"\"\r\n",
+                    {{2, 4, "climbs-out", E}, {2, 4, "no-source", E}}},
+        FindingCase{"CP source matches nothing", kReg + "CP files\\none.exe \"\"\r\n", {{2, 4, "no-source", E}}},
+        FindingCase{"CP source matches only folders", kReg + "CP file? \"\"\r\n", {{2, 4, "source-only-folders", W}}},
+        FindingCase{"shortcut name with a colon",
+                    kReg + "SHORTCUT app.exe \"\" \"App: new\"\r\n",
+                    {{2, 25, "shortcut-name", E}}},
         FindingCase{
-            "CP source climbs out", kReg + "CP ..\\app.exe \"\"\r\n", {{2, "climbs-out", W}, {2, "no-source", E}}},
-        FindingCase{"CP source matches nothing", kReg + "CP files\\none.exe \"\"\r\n", {{2, "no-source", E}}},
-        FindingCase{"CP source matches only folders", kReg + "CP file? \"\"\r\n", {{2, "source-only-folders", W}}},
-        FindingCase{
-            "shortcut name with a colon", kReg + "SHORTCUT app.exe \"\" \"App: new\"\r\n", {{2, "shortcut-name", E}}},
-        FindingCase{
-            "shortcut name with a backslash", kReg + "SHORTCUT app.exe \"\" a\\b\r\n", {{2, "shortcut-name", E}}},
-        FindingCase{"shortcut name of a device", kReg + "SHORTCUT app.exe \"\" con\r\n", {{2, "shortcut-name", E}}},
+            "shortcut name with a backslash", kReg + "SHORTCUT app.exe \"\" a\\b\r\n", {{2, 22, "shortcut-name", E}}},
+        FindingCase{"shortcut name of a device", kReg + "SHORTCUT app.exe \"\" con\r\n", {{2, 21, "shortcut-name", E}}},
         // ソ has the trail byte 0x5C, which is no backslash.
         FindingCase{"shortcut name with a so", kReg + Sjis("SHORTCUT app.exe \"\" ソフト\r\n"), {}},
         FindingCase{"path over MAX_PATH with the assumed folder",
                     kReg + "MKDIR " + std::string(196, 'a') + "\r\n",
-                    {{2, "max-path", W}},
+                    {{2, 7, "max-path", W}},
                     "260 bytes"},
         FindingCase{"path at MAX_PATH less one", kReg + "MKDIR " + std::string(195, 'a') + "\r\n", {}},
         FindingCase{"path over MAX_PATH with the real folder",
                     kReg + "MKDIR " + std::string(100, 'a') + "\r\n",
-                    {{2, "max-path", E}},
+                    {{2, 7, "max-path", E}},
                     "",
                     160},
         FindingCase{"shortcut file over MAX_PATH",
                     kReg + "SHORTCUT app.exe \"\" " + std::string(170, 'n') + "\r\n",
-                    {{2, "max-path", W}}}),
+                    {{2, 21, "max-path", W}}}),
+    [](const ::testing::TestParamInfo<FindingCase>& info) { return Named(info.param.title); });
+
+// The mistakes that change which files are touched, or that nothing reports
+// when the update runs.
+INSTANTIATE_TEST_SUITE_P(
+    Damage, Findings,
+    ::testing::Values(
+        FindingCase{"slash in an RM pattern",
+                    kReg + "RM backup/*.bak\r\nRM a\r\n",
+                    {{2, 10, "slash-separator", E}},
+                    "write backup\\*.bak"},
+        FindingCase{"slash in a CP source", kReg + "CP files/app.exe \"\"\r\n", {{2, 9, "slash-separator", E}}},
+        FindingCase{"slash ending a CP destination",
+                    kReg + "MKDIR lang\r\nCP files\\app.exe lang/\r\n",
+                    {{3, 22, "slash-separator", E}},
+                    "write lang\\"},
+        FindingCase{"slash in MKDIR", kReg + "MKDIR help/ja\r\n", {{2, 11, "slash-separator", E}}},
+        FindingCase{
+            "slash in a SHORTCUT program", kReg + "SHORTCUT bin/app.exe \"\" App\r\n", {{2, 13, "slash-separator", E}}},
+        FindingCase{"REG key with its root written out",
+                    "REG HKEY_CURRENT_USER\\Software\\Zev\\App App \"\"\r\nCP files\\app.exe \"\"\r\n",
+                    {{1, 5, "reg-root", E}},
+                    "write REG Software\\Zev\\App"},
+        FindingCase{"REG key with HKCU", "REG HKCU\\Software\\Zev\\App App \"\"\r\n", {{1, 5, "reg-root", E}}},
+        FindingCase{"REG key under HKLM",
+                    "reg hklm\\Software\\Zev\\App App \"\"\r\n",
+                    {{1, 5, "reg-root", E}},
+                    "only HKEY_CURRENT_USER"},
+        FindingCase{"REG key that only begins like a root", "REG HKCUApps\\Zev App \"\"\r\n", {}},
+        FindingCase{"RM star", kReg + "RM *\r\n", {{2, 4, "delete-all", W}}, "install folder"},
+        FindingCase{"RM star dot star", kReg + "RM *.*\r\n", {{2, 4, "delete-all", W}}},
+        FindingCase{"RM star in a folder", kReg + "RM cache\\*\r\n", {{2, 4, "delete-all", W}}, "cache\\"},
+        FindingCase{"MKDIR whose parent nothing makes",
+                    kReg + "MKDIR help\\ja\r\nRM a\r\n",
+                    {{2, 7, "no-parent", W}},
+                    "MKDIR help above"},
+        FindingCase{"MKDIR whose parent is made above", kReg + "MKDIR Help\r\nMKDIR help\\ja\\\r\n", {}},
+        FindingCase{"CP into a folder nothing makes",
+                    kReg + "CP files\\app.exe plugins\\\r\n",
+                    {{2, 18, "no-parent", W}},
+                    "MKDIR plugins"},
+        FindingCase{"CP into a folder the previous target made",
+                    kReg + "MKDIR plugins\r\nREG Software\\Zev\\B B \"\"\r\nCP files\\app.exe plugins\\\r\n",
+                    {{4, 18, "no-parent", W}}},
+        FindingCase{"shortcut without the empty arguments",
+                    kReg + "SHORTCUT app.exe \"App\"\r\nRM a\r\n",
+                    {{2, 23, "shortcut-no-name", E}},
+                    "forgot \"\"?"},
+        FindingCase{
+            "shortcut with an empty name", kReg + "SHORTCUT app.exe \"\" \"\"\r\n", {{2, 21, "shortcut-no-name", E}}},
+        FindingCase{"ignored REG line with a NUL",
+                    kReg + std::string("REG Software\\Zev\\B\0 B x\r\nRM a\r\n", 31),
+                    {{2, 19, "ignored-reg", E}},
+                    "NUL byte at column 19"},
+        FindingCase{"ignored REG line too long",
+                    kReg + "reg Software\\" + std::string(1100, 'k') + " B x\r\nRM a\r\n",
+                    {{2, 1024, "ignored-reg", E}},
+                    "1117 bytes"},
+        FindingCase{"CP star copies the updater", kReg + "CP * \"\"\r\n", {{2, 4, "cp-updater", W}}, "matches UPDATE"},
+        FindingCase{"CP star of a folder", kReg + "CP files\\* \"\"\r\n", {}}),
     [](const ::testing::TestParamInfo<FindingCase>& info) { return Named(info.param.title); });
 
 INSTANTIATE_TEST_SUITE_P(
     Text, Findings,
     ::testing::Values(
-        FindingCase{"byte that is not code page 932", kReg + "RM \x80x\r\n", {{2, "invalid-cp932", W}}, "0x80"},
-        FindingCase{"bad trail byte", kReg + "RM \x83\x20x\r\n", {{2, "invalid-cp932", W}}},
-        FindingCase{"lone lead byte before the line end", kReg + "RM a\x83\r\nRM b\r\n", {{2, "lone-lead-byte", W}}},
+        FindingCase{"byte that is not code page 932", kReg + "RM \x80x\r\n", {{2, 4, "invalid-cp932", W}}, "0x80"},
+        FindingCase{"bad trail byte", kReg + "RM \x83\x20x\r\n", {{2, 4, "invalid-cp932", W}}},
+        FindingCase{"lone lead byte before the line end", kReg + "RM a\x83\r\nRM b\r\n", {{2, 5, "lone-lead-byte", W}}},
         FindingCase{"lone lead byte at the end of the file",
                     kReg + "RM a\x83",
-                    {{2, "lone-lead-byte", W}, {2, "no-line-end", W}}},
+                    {{2, 5, "lone-lead-byte", W}, {2, 6, "no-line-end", W}}},
         FindingCase{"line over 1023 bytes",
                     kReg + "RM " + std::string(1500, 'a') + "\r\nRM b\r\n",
-                    {{2, "line-too-long", W}},
+                    {{2, 1024, "line-too-long", E}},
                     "1503 bytes"},
         FindingCase{"line of 1023 bytes", kReg + ";" + std::string(1022, '-') + "\r\n", {}},
-        FindingCase{"NUL in a line", kReg + std::string("RM *\0.bak\r\n", 11), {{2, "nul-byte", W}}},
+        FindingCase{"NUL in a line", kReg + std::string("RM *\0.bak\r\n", 11), {{2, 5, "nul-byte", E}}},
+        FindingCase{"0x1A before the end", kReg + "RM a\r\n\x1aRM b\r\n", {{3, 1, "eof-byte", E}}, "6 bytes"},
+        FindingCase{"0x1A with only line ends after it", kReg + "RM a\r\n\x1a\r\n \r\n", {}},
         // An unread REG line ends the target above: what follows never runs.
         FindingCase{"NUL in a REG line",
                     kReg + std::string("REG Software\\Zev\\B B \"x\0y\"\r\nRM *.dll\r\n", 38),
-                    {{2, "nul-byte", W}, {2, "ignored-reg", E}}},
+                    {{2, 24, "ignored-reg", E}}},
         FindingCase{"REG line over 1023 bytes",
                     kReg + "reg Software\\Zev\\B B " + std::string(1100, 'd') + "\r\nRM *.dll\r\n",
-                    {{2, "line-too-long", W}, {2, "ignored-reg", E}}},
+                    {{2, 1024, "ignored-reg", E}}},
         FindingCase{"NUL in the keyword is no REG line",
                     kReg + std::string("REG\0 Software\\Zev\\B B\r\nRM *.dll\r\n", 33),
-                    {{2, "nul-byte", W}}},
-        FindingCase{"0x1A before the end", kReg + "RM a\r\n\x1aRM b\r\n", {{3, "eof-byte", W}}, "6 bytes"},
+                    {{2, 4, "nul-byte", E}}},
         FindingCase{"0x1A as the last byte", kReg + "RM a\r\n\x1a", {}},
-        FindingCase{"no line end at the end", kReg + "RM a", {{2, "no-line-end", W}}},
-        FindingCase{"CR-only line ends", "REG Software\\Zev\\App App x\rRM a\rRM b\r", {{1, "cr-line-ends", E}}},
-        FindingCase{"lone CR in a line", kReg + "RM a\rb\r\n", {{2, "lone-cr", W}}},
+        FindingCase{"no line end at the end", kReg + "RM a", {{2, 5, "no-line-end", W}}},
+        FindingCase{"CR-only line ends", "REG Software\\Zev\\App App x\rRM a\rRM b\r", {{1, 1, "cr-line-ends", E}}},
+        FindingCase{"lone CR in a line", kReg + "RM a\rb\r\n", {{2, 5, "lone-cr", W}}},
         // The UTF-8 of 写真 happens to pair up as code page 932 characters.
-        FindingCase{"UTF-8 text", "REG Software\\Zev\\App App 写真\r\nRM a\r\n", {{1, "utf-8", E}}, "iconv"},
+        FindingCase{"UTF-8 text",
+                    "REG Software\\Zev\\App App 写真\r\nRM a\r\n",
+                    {{1, 26, "utf-8", E}},
+                    "iconv -f UTF-8 -t CP932 UPDATE"},
         FindingCase{"UTF-8 byte order mark",
                     "\xEF\xBB\xBFREG Software\\Zev\\App App \"\"\r\n",
-                    {{1, "utf-8", E}, {1, "unknown-keyword", W}, {1, "no-target", W}}},
+                    {{1, 1, "utf-8", E}, {1, 1, "no-target", W}},
+                    "tail -c +4 UPDATE | iconv"},
         FindingCase{"code page 932 text is not UTF-8", Sjis("REG Software\\Zev\\App \"フォト\" \"説明\"\r\n"), {}},
-        FindingCase{"empty file", "", {{1, "no-target", W}}}),
+        FindingCase{"empty file", "", {{1, 1, "no-target", W}}}),
     [](const ::testing::TestParamInfo<FindingCase>& info) { return Named(info.param.title); });
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "check/Codes.h"
 #include "support/TestSupport.h"
 
 extern char** environ;
@@ -87,15 +89,20 @@ TEST_F(Program, FindingsInCompilerFormAndUtf8)
                                     "SHORTCUT app.exe \"\" \"アプリ: 新\"\r\n"));
     Outcome o = Run({dir + "/UPDATE"});
     EXPECT_EQ(o.status, 2);
+    // The caret stands under the ':' after three double-byte characters.
     EXPECT_EQ(o.out, dir +
-                         "/UPDATE:2: warning: unknown keyword \"CPY\": the updater ignores the line "
-                         "(did you mean CP?) [unknown-keyword]\n" +
+                         "/UPDATE:2:1: error: unknown keyword \"CPY\": the updater ignores the line "
+                         "(did you mean CP?); comments begin with ;, # or // [unknown-keyword]\n"
+                         "    2 | CPY a b\n"
+                         "      | ^\n" +
                          dir +
-                         "/UPDATE:3: error: the shortcut name \"アプリ: 新\" holds ':', which Windows refuses "
-                         "in file names: the run fails here [shortcut-name]\n" +
+                         "/UPDATE:3:28: error: the shortcut name \"アプリ: 新\" holds ':', which Windows refuses "
+                         "in file names: the run fails here [shortcut-name]\n"
+                         "    3 | SHORTCUT app.exe \"\" \"アプリ: 新\"\n"
+                         "      |                            ^\n" +
                          dir +
                          "/UPDATE: 3 lines, 1 targets, 1 operations (RM 0, MKDIR 0, CP 0, SHORTCUT 1); "
-                         "1 errors, 1 warnings\n");
+                         "2 errors, 0 warnings\n");
     EXPECT_EQ(o.err, "");
 }
 
@@ -144,10 +151,10 @@ TEST_F(Program, HelpVersionAndUsage)
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("zevcheck ", 0), 0u) << version.out;
 
-    Outcome two = Run({"a", "b"});
-    EXPECT_EQ(two.status, 64);
-    EXPECT_NE(two.err.find("usage:"), std::string::npos);
     EXPECT_EQ(Run({"--install-dir"}).status, 64) << "an option without its value";
+    EXPECT_EQ(Run({"--format=xml"}).status, 64);
+    EXPECT_EQ(Run({"--color=sometimes"}).status, 64);
+    EXPECT_EQ(Run({"--format=json", "--plan"}).status, 64) << "the plan prints in the gcc form only";
 }
 
 TEST_F(Program, MissingInputIsAClearMessage)
@@ -184,7 +191,7 @@ TEST_F(Program, BinaryFileGetsFindings)
     std::string dir = Folder("u");
     std::filesystem::copy_file(ZEVCHECK, dir + "/UPDATE");
     Outcome o = Run({dir});
-    EXPECT_EQ(o.status, 0) << o.err;  // warnings only: nothing in it would run
+    EXPECT_EQ(o.status, 2) << o.err;  // lines the updater ignores are errors
     EXPECT_NE(o.out.find("[nul-byte]"), std::string::npos);
     EXPECT_NE(LastLine(o.out).find(" 0 targets"), std::string::npos) << LastLine(o.out);
 }
@@ -207,12 +214,194 @@ TEST_F(Program, BigFileInBoundedMemory)
     write(dir + "/big", 512);   // 32 MB
     Outcome small = Run({dir + "/small"});
     Outcome big = Run({dir + "/big"});
-    EXPECT_EQ(small.status, 0) << small.err;
-    EXPECT_EQ(big.status, 0) << big.err;
+    EXPECT_EQ(small.status, 2) << small.err;  // the long lines are ignored: errors
+    EXPECT_EQ(big.status, 2) << big.err;
     EXPECT_NE(LastLine(big.out).find(" 1 targets, 1024 operations"), std::string::npos) << LastLine(big.out);
     EXPECT_NE(big.out.find("412 more findings of class line-too-long not shown"), std::string::npos);
     EXPECT_LT(big.maxRssKb - small.maxRssKb, 8 * 1024)
         << "small " << small.maxRssKb << " KB, big " << big.maxRssKb << " KB";
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kTwoMistakes = "REG K App \"\"\r\nRM backup/*.bak\r\nCP app.exe sub\r\n";
+
+// Several scripts in one run, a folder among them: each is checked and
+// summed up; the worst status counts, and a missing one is named.
+TEST_F(Program, SeveralScriptsAndTheWorstStatus)
+{
+    std::string clean = Folder("clean"), bad = Folder("bad");
+    WriteFile(clean + "/UPDATE", kClean);
+    WriteFile(clean + "/app.exe", "x");
+    WriteFile(bad + "/UPDATE", kTwoMistakes);
+    WriteFile(bad + "/app.exe", "x");
+
+    Outcome both = Run({clean, bad + "/UPDATE"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.out.find(clean + "/UPDATE: 2 lines, 1 targets"), std::string::npos) << both.out;
+    EXPECT_NE(both.out.find(bad + "/UPDATE:2:10: error:"), std::string::npos) << both.out;
+    EXPECT_NE(both.out.find(bad + "/UPDATE: 3 lines, 1 targets"), std::string::npos) << both.out;
+
+    Outcome missing = Run({bad, clean + "/nothing"});
+    EXPECT_EQ(missing.status, 66) << "an unreadable script is worse than errors";
+    EXPECT_EQ(missing.err, "zevcheck: " + clean + "/nothing: no such file or folder\n");
+    EXPECT_NE(missing.out.find(bad + "/UPDATE: 3 lines"), std::string::npos) << "the others are still checked";
+}
+
+// "-" reads standard input; CP sources are then looked up in the current folder.
+TEST_F(Program, StandardInput)
+{
+    std::string dir = Folder("u");
+    WriteFile(dir + "/app.exe", "x");
+    WriteFile(dir + "/script.txt", kTwoMistakes);
+    std::string command = "cd '" + dir + "' && '" + ZEVCHECK + "' - < script.txt > out.txt; echo $? > status.txt";
+    ASSERT_EQ(system(command.c_str()), 0);
+    EXPECT_EQ(ReadFile(dir + "/status.txt"), "2\n");
+    std::string out = ReadFile(dir + "/out.txt");
+    EXPECT_EQ(out.rfind("<stdin>:2:10: error:", 0), 0u) << out;
+    EXPECT_NE(out.find("<stdin>:3:12: warning: the destination \"sub\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("[no-source]"), std::string::npos) << "app.exe is in the current folder: " << out;
+    EXPECT_NE(out.find("<stdin>: 3 lines, 1 targets"), std::string::npos) << out;
+}
+
+// Colour only when asked or on a terminal; NO_COLOR and a file turn it off.
+TEST_F(Program, ColourOnlyWhenWanted)
+{
+    std::string dir = Folder("u");
+    WriteFile(dir + "/UPDATE", kTwoMistakes);
+    WriteFile(dir + "/app.exe", "x");
+    Outcome plain = Run({dir});
+    EXPECT_EQ(plain.out.find('\033'), std::string::npos) << "not a terminal";
+    Outcome always = Run({"--color=always", dir});
+    EXPECT_NE(always.out.find("\033[1;31merror:\033[0m"), std::string::npos) << always.out;
+    EXPECT_NE(always.out.find("\033[1;35mwarning:\033[0m"), std::string::npos) << always.out;
+
+    // On a terminal (script(1) gives one), unless NO_COLOR is set.
+    if (system("command -v script > /dev/null") != 0)
+        GTEST_SKIP() << "script(1) is not installed";
+    auto onTerminal = [&](const std::string& env) {
+        std::string command =
+            "cd '" + dir + "' && " + env + " script -qec \"'" + ZEVCHECK + "' UPDATE\" /dev/null > tty.txt 2>&1";
+        EXPECT_EQ(system(command.c_str()), 512) << "exit status 2 through script";
+        return ReadFile(dir + "/tty.txt");
+    };
+    EXPECT_NE(onTerminal("env -u NO_COLOR TERM=xterm").find("\033[1;31merror:"), std::string::npos);
+    EXPECT_EQ(onTerminal("NO_COLOR=1 TERM=xterm").find('\033'), std::string::npos);
+}
+
+// --explain CODE has a text for every code: its meaning, why, a wrong and a
+// right line. Without a code it still prints the plan, as --plan does.
+TEST_F(Program, ExplainEveryCode)
+{
+    for (int i = 0; i < kFindingCodeCount; i++) {
+        const FindingCode& code = kFindingCodes[i];
+        Outcome o = Run({"--explain", code.m_id});
+        EXPECT_EQ(o.status, 0) << code.m_id;
+        EXPECT_EQ(o.out.rfind(std::string(code.m_id) + " (" + code.m_severities + ")\n", 0), 0u) << o.out;
+        for (const char* part : {code.m_meaning, code.m_why, "\nWrong:\n    ", "\nRight:\n    "})
+            EXPECT_NE(o.out.find(part), std::string::npos) << code.m_id << " lacks " << part;
+        EXPECT_GT(strlen(code.m_meaning), 10u) << code.m_id;
+        EXPECT_STRNE(code.m_wrong, code.m_right) << code.m_id;
+        EXPECT_EQ(Run({std::string("--explain=") + code.m_id}).out, o.out);
+    }
+    Outcome unknown = Run({"--explain", "no-such-code"});
+    EXPECT_EQ(unknown.status, 64);
+    EXPECT_NE(unknown.err.find("no code no-such-code"), std::string::npos) << unknown.err;
+
+    std::string dir = Folder("u");
+    WriteFile(dir + "/UPDATE", kClean);
+    WriteFile(dir + "/app.exe", "x");
+    Outcome plan = Run({"--plan", dir});
+    EXPECT_NE(plan.out.find("/UPDATE:2:   CP \"app.exe\" to \"\" (1 file)\n"), std::string::npos) << plan.out;
+    EXPECT_EQ(Run({"--explain", dir}).out, plan.out);
+}
+
+}  // namespace
+
+namespace {
+
+class Formats : public Program {
+protected:
+    // The status of validate.py over a document; skips the test without it.
+    int Validate(const std::string& schema, const std::string& document)
+    {
+        std::string command = "python3 '" + std::string(ZEV_SOURCE_DIR) + "/tests/check/schemas/validate.py' '" +
+                              schema + "' '" + document + "' 2> '" + prefix_ + "/validate.txt'";
+        int status = system(command.c_str());
+        status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (status != 0 && status != 77)
+            ADD_FAILURE() << ReadFile(prefix_ + "/validate.txt");
+        return status;
+    }
+
+    // Two scripts: one clean, one with findings whose messages hold quotes,
+    // backslashes, Japanese and a control character.
+    std::vector<std::string> Scripts()
+    {
+        std::string clean = Folder("clean"), bad = Folder("bad");
+        WriteFile(clean + "/UPDATE", kClean);
+        WriteFile(clean + "/app.exe", "x");
+        WriteFile(bad + "/UPDATE", Sjis("REG K \"アプリ\" \"\"\r\nSHORTCUT アプリ/app.exe \"\" \"ア:\x01\"\r\n") +
+                                       std::string("RM a\0b\r\nCP app.exe sub\r\n", 24));
+        return {clean, bad};
+    }
+};
+
+TEST_F(Formats, JsonHasItsDocumentedShape)
+{
+    std::vector<std::string> dirs = Scripts();
+    Outcome o = Run({"--format=json", dirs[0], dirs[1]});
+    EXPECT_EQ(o.status, 2);
+    WriteFile(prefix_ + "/out.json", o.out);
+    if (Validate(std::string(ZEV_SOURCE_DIR) + "/docs/zevcheck-json.schema.json", prefix_ + "/out.json") == 77)
+        GTEST_SKIP() << "python3-jsonschema is not installed";
+    // The slash stands after three double-byte characters: byte 16.
+    EXPECT_NE(o.out.find("{\"file\": \"" + dirs[1] +
+                         "/UPDATE\", \"line\": 2, \"column\": 16, \"severity\": \"error\", \"code\": "
+                         "\"slash-separator\", \"message\": \"the program \\\"アプリ/app.exe\\\" uses '/' between "
+                         "folders: the updater splits paths only at '\\\\'"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\"line\": 3, \"column\": 5, \"severity\": \"error\", \"code\": \"nul-byte\""),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("{\"file\": \"" + dirs[0] +
+                         "/UPDATE\", \"lines\": 2, \"targets\": 1, \"operations\": {\"RM\": 0, \"MKDIR\": 0, "
+                         "\"CP\": 1, \"SHORTCUT\": 0}, \"errors\": 0, \"warnings\": 0, \"notShown\": 0}"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\"errors\": 4,\n  \"warnings\": 1\n}\n"), std::string::npos) << o.out;
+
+    // A clean run is a valid document too.
+    Outcome clean = Run({"--format=json", dirs[0]});
+    EXPECT_EQ(clean.status, 0);
+    WriteFile(prefix_ + "/clean.json", clean.out);
+    EXPECT_EQ(Validate(std::string(ZEV_SOURCE_DIR) + "/docs/zevcheck-json.schema.json", prefix_ + "/clean.json"), 0);
+}
+
+TEST_F(Formats, SarifValidatesAgainstTheSchema)
+{
+    std::vector<std::string> dirs = Scripts();
+    Outcome o = Run({"--format=sarif", dirs[0], dirs[1]});
+    EXPECT_EQ(o.status, 2);
+    WriteFile(prefix_ + "/out.sarif", o.out);
+    const std::string schema = std::string(ZEV_SOURCE_DIR) + "/tests/check/schemas/sarif-2.1.0-rtm.5.json";
+    if (Validate(schema, prefix_ + "/out.sarif") == 77)
+        GTEST_SKIP() << "python3-jsonschema is not installed";
+    // Columns in characters: the slash is the 13th character of line 2.
+    EXPECT_NE(o.out.find("{\"ruleId\": \"slash-separator\", \"ruleIndex\": " +
+                         std::to_string(FindFindingCode("slash-separator") - kFindingCodes) + ", \"level\": \"error\""),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("/bad/UPDATE\"}, \"region\": {\"startLine\": 2, \"startColumn\": 13}}"), std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\"columnKind\": \"unicodeCodePoints\""), std::string::npos);
+
+    Outcome clean = Run({"--format=sarif", dirs[0]});
+    WriteFile(prefix_ + "/clean.sarif", clean.out);
+    EXPECT_EQ(Validate(schema, prefix_ + "/clean.sarif"), 0);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "host/CommandLine.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "Encoding.h"
 #include "Paths.h"
@@ -27,3 +31,20 @@ bool HostIsPlainFile(const std::string& windowsPath)
 
 void HostUseUtf8Console()
 {}
+
+bool HostStdoutIsColourTerminal()
+{
+    const char* term = getenv("TERM");
+    return isatty(1) && !(term != NULL && strcmp(term, "dumb") == 0);
+}
+
+std::string HostNewTempFile()
+{
+    const char* dir = getenv("TMPDIR");
+    std::string path = std::string(dir != NULL && *dir ? dir : "/tmp") + "/zevcheck-XXXXXX";
+    int fd = mkstemp(&path[0]);
+    if (fd < 0)
+        return "";
+    close(fd);
+    return zev::posix::ToWindowsPath(path.c_str());
+}

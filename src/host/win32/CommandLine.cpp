@@ -31,3 +31,22 @@ void HostUseUtf8Console()
 {
     SetConsoleOutputCP(CP_UTF8);
 }
+
+bool HostStdoutIsColourTerminal()
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode))
+        return false;  // a file or a pipe
+    return SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+std::string HostNewTempFile()
+{
+    char dir[MAX_PATH + 1] = {0};
+    char path[MAX_PATH + 1] = {0};
+    DWORD n = GetTempPathA(sizeof dir, dir);
+    if (n == 0 || n >= sizeof dir || GetTempFileNameA(dir, "zev", 0, path) == 0)
+        return "";
+    return path;
+}
