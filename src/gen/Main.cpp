@@ -33,29 +33,28 @@ const int kExitUsage = 2;
 const char kUsage[] = "usage: zevgen -o OUT --key KEY --name NAME [--description TEXT]\n"
                       "              [--shortcut TARGET,ARGS,NAME]... [--program PATH] [--install-dir DIR] OLD NEW\n";
 
-const char kHelp[] =
-    "Writes the UPDATE script that turns an install like OLD into NEW (two folders)\n"
-    "and lays out the update folder OUT: OUT/UPDATE (code page 932, CR LF), the\n"
-    "files to copy below OUT/files, and the updater program when given.\n"
-    "\n"
-    "  -o, --out OUT                the update folder (new, or an empty folder)\n"
-    "  --key KEY                    the registry key under HKEY_CURRENT_USER whose\n"
-    "                               ExecuteProgram names the installed program\n"
-    "  --name NAME                  the program's name in the dialog\n"
-    "  --description TEXT           its description, lines separated by commas\n"
-    "  --shortcut TARGET,ARGS,NAME  a Start-menu shortcut NAME.LNK to TARGET (in the\n"
-    "                               install folder) with ARGS; may be repeated\n"
-    "  --program PATH               the updater program, copied into OUT\n"
-    "  --install-dir DIR            the install folder, for path lengths (default: an\n"
-    "                               assumed folder of 64 bytes)\n"
-    "  --help, --version\n"
-    "\n"
-    "Refused, with nothing written: names code page 932 cannot hold or Windows\n"
-    "refuses, paths over MAX_PATH in the install, folders gone in NEW (the updater\n"
-    "cannot remove folders), a file that became a folder or back, a folder renamed\n"
-    "in case, and a script the checker finds fault with.\n"
-    "\n"
-    "Exit status: 0 written, 1 refused, 2 usage.\n";
+const char kHelp[] = "Writes the UPDATE script that turns an install like OLD into NEW (two folders)\n"
+                     "and lays out the update folder OUT: OUT/UPDATE (code page 932, CR LF), the\n"
+                     "files to copy below OUT/files, and the updater program when given.\n"
+                     "\n"
+                     "  -o, --out OUT                the update folder (new, or an empty folder)\n"
+                     "  --key KEY                    the registry key under HKEY_CURRENT_USER whose\n"
+                     "                               ExecuteProgram names the installed program\n"
+                     "  --name NAME                  the program's name in the dialog\n"
+                     "  --description TEXT           its description, lines separated by commas\n"
+                     "  --shortcut TARGET,ARGS,NAME  a Start-menu shortcut NAME.LNK to TARGET (in the\n"
+                     "                               install folder) with ARGS; may be repeated\n"
+                     "  --program PATH               the updater program, copied into OUT\n"
+                     "  --install-dir DIR            the install folder, for path lengths (default: an\n"
+                     "                               assumed folder of 64 bytes)\n"
+                     "  --help, --version\n"
+                     "\n"
+                     "Refused, with nothing written: names code page 932 cannot hold or Windows\n"
+                     "refuses, paths over MAX_PATH in the install, folders gone in NEW (the updater\n"
+                     "cannot remove folders), a file that became a folder or back, a folder renamed\n"
+                     "in case, and a script the checker finds fault with.\n"
+                     "\n"
+                     "Exit status: 0 written, 1 refused, 2 usage.\n";
 
 void Refuse(const std::string& message)
 {
@@ -246,7 +245,6 @@ int main(int argc, char** argv)
         fs::remove_all(staging, ec);
         return kExitRefused;
     }
-    std::printf("zevgen: %s: %zu lines, %zu files to copy\n", out.c_str(), plan.m_lines.size(),
-                plan.m_copies.size());
+    std::printf("zevgen: %s: %zu lines, %zu files to copy\n", out.c_str(), plan.m_lines.size(), plan.m_copies.size());
     return kExitWritten;
 }

@@ -66,8 +66,8 @@ bool IsDeviceName(const std::string& name)
     static const std::set<std::string> kDevices = {"con", "prn", "aux", "nul"};
     if (kDevices.count(stem))
         return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
-           stem[3] >= '1' && stem[3] <= '9';
+    return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) && stem[3] >= '1' &&
+           stem[3] <= '9';
 }
 
 int Cp932Bytes(const std::string& utf8)

@@ -14,21 +14,20 @@ namespace {
 
 const char kUsage[] = "usage: zevtry [--expect NEW] [--exe NAME] [--keep] UPDATE_FOLDER OLD_INSTALL\n";
 
-const char kHelp[] =
-    "Runs the update in UPDATE_FOLDER with the updater's own code against a copy of\n"
-    "OLD_INSTALL, in a private prefix whose registry says the program of the\n"
-    "script's first REG line is installed there; prints the log as the dialog\n"
-    "shows it, the status, and what changed (files, folders, shortcuts, registry\n"
-    "keys). UPDATE_FOLDER and OLD_INSTALL are only read.\n"
-    "\n"
-    "  --expect NEW   compare the result with the tree NEW\n"
-    "  --exe NAME     the program's file in the install (default: the first\n"
-    "                 SHORTCUT's target, else the only .exe at the top)\n"
-    "  --keep         keep the prefix and print where it is\n"
-    "  --help, --version\n"
-    "\n"
-    "Exit status: 0 the run succeeded (and equals NEW), 1 the run failed,\n"
-    "2 usage or nothing to try, 3 the run succeeded but differs from NEW.\n";
+const char kHelp[] = "Runs the update in UPDATE_FOLDER with the updater's own code against a copy of\n"
+                     "OLD_INSTALL, in a private prefix whose registry says the program of the\n"
+                     "script's first REG line is installed there; prints the log as the dialog\n"
+                     "shows it, the status, and what changed (files, folders, shortcuts, registry\n"
+                     "keys). UPDATE_FOLDER and OLD_INSTALL are only read.\n"
+                     "\n"
+                     "  --expect NEW   compare the result with the tree NEW\n"
+                     "  --exe NAME     the program's file in the install (default: the first\n"
+                     "                 SHORTCUT's target, else the only .exe at the top)\n"
+                     "  --keep         keep the prefix and print where it is\n"
+                     "  --help, --version\n"
+                     "\n"
+                     "Exit status: 0 the run succeeded (and equals NEW), 1 the run failed,\n"
+                     "2 usage or nothing to try, 3 the run succeeded but differs from NEW.\n";
 
 }  // namespace
 

@@ -219,8 +219,7 @@ int CompareWithExpected(const Tree& result, const std::string& expectRoot)
             std::printf("  other content: file %s\n", change.m_path.c_str());
             break;
         case TreeChange::kRenamed:
-            std::printf("  %s %s is named %s there\n", what, change.m_oldPath.c_str(),
-                        LastName(change.m_path).c_str());
+            std::printf("  %s %s is named %s there\n", what, change.m_oldPath.c_str(), LastName(change.m_path).c_str());
             break;
         }
     }
@@ -321,8 +320,8 @@ int TryUpdate(const TryOptions& options)
         return kTryFailed;
     }
     PrintLines(Utf8(outcome.m_shown), "  ");
-    if (outcome.m_log.size() > outcome.m_shown.size() && outcome.m_log.compare(0, outcome.m_shown.size(),
-                                                                                outcome.m_shown) == 0) {
+    if (outcome.m_log.size() > outcome.m_shown.size() &&
+        outcome.m_log.compare(0, outcome.m_shown.size(), outcome.m_shown) == 0) {
         std::printf("  (in the log, not shown before the run ended:)\n");
         PrintLines(Utf8(outcome.m_log.substr(outcome.m_shown.size())), "  ");
     }

@@ -15,7 +15,7 @@ struct TryOptions {
 // Exit statuses.
 constexpr int kTrySucceeded = 0;
 constexpr int kTryFailed = 1;
-constexpr int kTryCannot = 2;  // usage, or nothing to try
+constexpr int kTryCannot = 2;   // usage, or nothing to try
 constexpr int kTryDiffers = 3;  // the run succeeded, but the result is not --expect's tree
 
 // Prints the log, the status and the changes on standard output (UTF-8);

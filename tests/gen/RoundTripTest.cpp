@@ -53,8 +53,8 @@ TEST_P(RoundTripTest, TheUpdateTurnsOldIntoNew)
     std::string newTree = MakeTree("new", trip.m_new);
     std::string update = root_ + "/update";
 
-    ProgramResult gen = Run(ZEVGEN, {"-o", update, "--key", "Software\\Zev\\App", "--name", "アプリ",
-                                     "--description", "画像ビューア,バージョン 2.0", oldTree, newTree});
+    ProgramResult gen = Run(ZEVGEN, {"-o", update, "--key", "Software\\Zev\\App", "--name", "アプリ", "--description",
+                                     "画像ビューア,バージョン 2.0", oldTree, newTree});
     ASSERT_EQ(gen.m_status, 0) << gen.m_err;
 
     ProgramResult run = Run(ZEVTRY, {"--exe", "app.exe", update, oldTree, "--expect", newTree});
@@ -77,16 +77,18 @@ INSTANTIATE_TEST_SUITE_P(Trees, RoundTripTest, ::testing::ValuesIn(kRoundTrips),
 // names where an unchanged file stays; code page 932 with CR LF.
 TEST_F(GenTryTest, TheScriptReadsAsAPersonWouldWriteIt)
 {
-    std::string oldTree = MakeTree("old", {{"app.exe", "v1"}, {"old.bak", "b"}, {"lib/a.dll", "1"},
-                                           {"lib/same.dll", "s"}, {"data/x.dat", "1"}});
-    std::string newTree =
-        MakeTree("new", {{"app.exe", "v2"}, {"lib/a.dll", "2"}, {"lib/same.dll", "s"}, {"data/x.dat", "2"},
-                         {"data/y.dat", "y"}, {"プラグイン/深い/p.dll", "p"}});
+    std::string oldTree = MakeTree(
+        "old", {{"app.exe", "v1"}, {"old.bak", "b"}, {"lib/a.dll", "1"}, {"lib/same.dll", "s"}, {"data/x.dat", "1"}});
+    std::string newTree = MakeTree("new", {{"app.exe", "v2"},
+                                           {"lib/a.dll", "2"},
+                                           {"lib/same.dll", "s"},
+                                           {"data/x.dat", "2"},
+                                           {"data/y.dat", "y"},
+                                           {"プラグイン/深い/p.dll", "p"}});
     std::string update = root_ + "/update";
-    ProgramResult gen =
-        Run(ZEVGEN, {"-o", update, "--key", "Software\\Zev\\App", "--name", "アプリ", "--description",
-                     "画像ビューア,バージョン 2.0", "--shortcut", "app.exe,,アプリ", "--shortcut",
-                     "app.exe,--safe -v,アプリ (安全)", "--program", ZEVGEN, oldTree, newTree});
+    ProgramResult gen = Run(ZEVGEN, {"-o", update, "--key", "Software\\Zev\\App", "--name", "アプリ", "--description",
+                                     "画像ビューア,バージョン 2.0", "--shortcut", "app.exe,,アプリ", "--shortcut",
+                                     "app.exe,--safe -v,アプリ (安全)", "--program", ZEVGEN, oldTree, newTree});
     ASSERT_EQ(gen.m_status, 0) << gen.m_err;
 
     EXPECT_EQ(ReadFile(update + "/UPDATE"), Sjis("REG Software\\Zev\\App アプリ \"画像ビューア,バージョン 2.0\"\r\n"
