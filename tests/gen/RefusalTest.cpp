@@ -13,8 +13,9 @@ struct Refusal {
     const char* m_message;
 };
 
+// 64 bytes of install folder and 196 of path: one byte over.
 const std::string kLongFolder(100, 'd');
-const std::string kLongName = std::string(100, 'n') + ".txt";
+const std::string kLongName = std::string(91, 'n') + ".txt";
 
 const Refusal kRefusals[] = {
     {"a name code page 932 cannot hold",
@@ -41,7 +42,7 @@ const Refusal kRefusals[] = {
      {{"app.exe", "1"}},
      {{"app.exe", "1"}, {kLongFolder + "/" + kLongName, "x"}},
      {},
-     "bytes in the install folder (64 of them the folder's own), over MAX_PATH"},
+     "260 bytes in the install folder (64 of them the folder's own), over MAX_PATH"},
     {"a path over MAX_PATH in the install folder given",
      {{"app.exe", "1"}},
      {{"app.exe", "1"}, {kLongFolder + "/n.txt", "x"}},

@@ -34,6 +34,10 @@ const RoundTrip kRoundTrips[] = {
     {"a name differing only in case",
      {{"Readme.txt", "same"}, {"App.EXE", "v1"}, {"lib/Data.bin", "d"}},
      {{"README.TXT", "same"}, {"app.exe", "v2"}, {"lib/Data.bin", "d"}}},
+    // With the assumed install folder of 64 bytes, the longest path there is.
+    {"a path of 259 bytes",
+     {{"app.exe", "v1"}},
+     {{"app.exe", "v1"}, {std::string(100, 'd') + "/" + std::string(90, 'n') + ".txt", "x"}}},
     {"everything at once",
      {{"app.exe", "v1", true}, {"a.bak", "x"}, {"sub/x.txt", "1"}, {"sub/y.txt", "1"}},
      {{"app.exe", "v2"}, {"sub/x.txt", "2"}, {"sub/y.txt", "2"}, {"sub/z/w.txt", "w"}, {"説明.txt", "s"}}},
