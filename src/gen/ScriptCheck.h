@@ -1,0 +1,12 @@
+// The script checker, run over a script zevgen has just written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Checks the UPDATE file at `scriptPath` (a Linux path; CP sources are looked
+// up beside it) as zevcheck does, against an install folder of
+// `installDirBytes` bytes. Returns every finding, warnings included, as
+// "UPDATE:LINE: warning|error: MESSAGE [class]"; one entry when the script
+// cannot be read.
+std::vector<std::string> CheckWrittenScript(const std::string& scriptPath, int installDirBytes, bool installDirGiven);

@@ -1,0 +1,257 @@
+#include "gen/UpdateGenerator.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "host/posix/kernel32/Encoding.h"
+
+namespace {
+
+// MAX_PATH less the terminator: the longest path Windows takes.
+const int kLongestPath = 259;
+
+std::string ToWindows(const std::string& path)
+{
+    std::string windows = path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
+// Whether the UTF-8 text has one code page 932 form that reads back the same.
+bool FitsCp932(const std::string& utf8, std::string* cp932)
+{
+    std::string bytes;
+    if (!zev::posix::Utf8ToCp932(utf8, &bytes))
+        return false;
+    std::string back;
+    if (!zev::posix::Cp932ToUtf8(bytes, &back) || back != utf8)
+        return false;
+    if (cp932 != nullptr)
+        *cp932 = bytes;
+    return true;
+}
+
+bool HasControl(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// An argument as the script's reader takes it back: quoted when it is empty
+// or holds a space.
+std::string Quote(const std::string& argument)
+{
+    if (argument.empty() || argument.find(' ') != std::string::npos)
+        return "\"" + argument + "\"";
+    return argument;
+}
+
+// Why an option's text cannot be one script argument; empty when it can.
+std::string TextProblem(const std::string& text)
+{
+    if (text.find('"') != std::string::npos)
+        return "holds a double quote, which no script argument can hold";
+    if (HasControl(text))
+        return "holds a control character";
+    if (!FitsCp932(text, nullptr))
+        return "holds characters that code page 932 cannot hold";
+    return "";
+}
+
+bool IsDeviceName(const std::string& name)
+{
+    std::string stem = FoldCase(name.substr(0, name.find('.')));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    static const std::set<std::string> kDevices = {"con", "prn", "aux", "nul"};
+    if (kDevices.count(stem))
+        return true;
+    return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) && stem[3] >= '1' &&
+           stem[3] <= '9';
+}
+
+int Cp932Bytes(const std::string& utf8)
+{
+    std::string bytes;
+    zev::posix::Utf8ToCp932(utf8, &bytes);
+    return static_cast<int>(bytes.size());
+}
+
+}  // namespace
+
+std::string NameProblem(const std::string& name)
+{
+    if (name.find('"') != std::string::npos)
+        return "holds a double quote, which no script argument can hold";
+    if (name.find_first_of("<>:|?*\\") != std::string::npos)
+        return "holds one of < > : | ? * \\, which Windows refuses in file names";
+    if (HasControl(name))
+        return "holds a control character";
+    if (name.front() == ' ' || name.back() == ' ')
+        return "begins or ends with a space, which Windows drops or the script cannot keep";
+    if (name.back() == '.')
+        return "ends with a dot, which Windows drops";
+    if (IsDeviceName(name))
+        return "is a device name on Windows";
+    if (!FitsCp932(name, nullptr))
+        return "holds characters that code page 932 cannot hold";
+    return "";
+}
+
+bool PlanUpdate(const Tree& oldTree, const Tree& newTree, const GenOptions& options, GenPlan* plan,
+                std::vector<std::string>* refusals)
+{
+    refusals->clear();
+    auto refuse = [&](const std::string& message) { refusals->push_back(message); };
+
+    // The options' texts, each one script argument.
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"--key", &options.m_key}, {"--name", &options.m_name}, {"--description", &options.m_description}};
+    for (const auto& [option, text] : texts) {
+        std::string problem = TextProblem(*text);
+        if (!problem.empty())
+            refuse(std::string(option) + " \"" + *text + "\" " + problem);
+    }
+    if (options.m_key.empty() || options.m_key.front() == '\\' || options.m_key.back() == '\\' ||
+        options.m_key.find("\\\\") != std::string::npos)
+        refuse("--key \"" + options.m_key + "\" names no registry key (KEY\\SUBKEY without leading or trailing \\)");
+    if (options.m_name.empty())
+        refuse("--name is empty: the dialog would list a program without a name");
+    for (const ShortcutSpec& link : options.m_shortcuts) {
+        for (const std::string* text : {&link.m_target, &link.m_arguments, &link.m_name}) {
+            std::string problem = TextProblem(*text);
+            if (!problem.empty())
+                refuse("--shortcut \"" + *text + "\" " + problem);
+        }
+        if (link.m_target.empty())
+            refuse("--shortcut: the target is empty");
+        std::string problem = link.m_name.empty() ? "is empty" : NameProblem(link.m_name);
+        if (!problem.empty())
+            refuse("--shortcut: the link name \"" + link.m_name + "\" " + problem);
+    }
+
+    // Both trees by their names as Windows compares them.
+    std::map<std::string, std::string> oldByFold, newByFold;
+    for (const auto& [tree, byFold, label] :
+         {std::make_tuple(&oldTree, &oldByFold, "OLD"), std::make_tuple(&newTree, &newByFold, "NEW")}) {
+        for (const auto& item : tree->m_entries) {
+            auto [it, added] = byFold->emplace(FoldCase(item.first), item.first);
+            if (!added)
+                refuse(std::string(label) + "/" + item.first + " and " + label + "/" + it->second +
+                       " differ only in case: on Windows they are one file");
+        }
+    }
+
+    // Every name the script writes or the install keeps must be one Windows
+    // takes and the script can quote; every path must fit MAX_PATH there.
+    for (const auto& [path, entry] : newTree.m_entries) {
+        std::string problem = NameProblem(LastName(path));
+        if (!problem.empty())
+            refuse("NEW/" + path + ": the name " + problem);
+        int bytes = options.m_installDirBytes + Cp932Bytes(path);
+        if (problem.empty() && bytes > kLongestPath)
+            refuse("NEW/" + path + ": " + std::to_string(bytes) + " bytes in the install folder (" +
+                   std::to_string(options.m_installDirBytes) + " of them the folder's own), over MAX_PATH (" +
+                   std::to_string(kLongestPath) + " and the terminator)");
+    }
+
+    std::vector<std::string> removed, created;
+    std::set<std::string> copied;
+    for (const auto& [path, entry] : oldTree.m_entries) {
+        auto match = newByFold.find(FoldCase(path));
+        if (match == newByFold.end()) {
+            if (entry.m_isFolder) {
+                // Only the topmost folder that is gone needs saying.
+                auto parent = newByFold.find(FoldCase(FolderOf(path)));
+                if (FolderOf(path).empty() || parent != newByFold.end())
+                    refuse("OLD/" + path + ": the folder is gone in NEW, and the updater cannot remove a folder " +
+                           "(the script has no RMDIR)");
+            } else {
+                std::string problem = NameProblem(LastName(path));
+                if (!problem.empty())
+                    refuse("OLD/" + path + ": the file is gone in NEW, but its name " + problem);
+                removed.push_back(path);
+            }
+            continue;
+        }
+        const TreeEntry& now = newTree.m_entries.at(match->second);
+        if (now.m_isFolder != entry.m_isFolder) {
+            refuse("OLD/" + path + " is a " + (entry.m_isFolder ? "folder" : "file") + " and NEW/" + match->second +
+                   " a " + (now.m_isFolder ? "folder" : "file") + ": the updater cannot replace one by the other");
+            continue;
+        }
+        if (entry.m_isFolder) {
+            if (LastName(path) != LastName(match->second))
+                refuse("OLD/" + path + " is named " + LastName(match->second) +
+                       " in NEW: the updater cannot rename a folder");
+            continue;
+        }
+        if (LastName(path) != LastName(match->second)) {
+            // Windows keeps the name a file has when it is copied over: the
+            // old one goes first, so the copy takes NEW's spelling.
+            removed.push_back(path);
+            copied.insert(match->second);
+        } else if (now.m_size != entry.m_size || now.m_hash != entry.m_hash) {
+            copied.insert(match->second);
+        }
+    }
+    for (const auto& [path, entry] : newTree.m_entries) {
+        if (oldByFold.count(FoldCase(path)))
+            continue;
+        if (entry.m_isFolder)
+            created.push_back(path);
+        else
+            copied.insert(path);
+    }
+    if (!refusals->empty())
+        return false;
+
+    // The script: the target, then what goes, the new folders with parents
+    // before their children (a prefix sorts first), then the copies by folder.
+    plan->m_lines.clear();
+    plan->m_copies.assign(copied.begin(), copied.end());
+    plan->m_lines.push_back("REG " + Quote(options.m_key) + " " + Quote(options.m_name) + " " +
+                            Quote(options.m_description));
+    std::sort(removed.begin(), removed.end());
+    for (const std::string& path : removed)
+        plan->m_lines.push_back("RM " + Quote(ToWindows(path)));
+    std::sort(created.begin(), created.end());
+    for (const std::string& path : created)
+        plan->m_lines.push_back("MKDIR " + Quote(ToWindows(path)));
+
+    std::map<std::string, std::vector<std::string>> copiedByFolder;
+    std::map<std::string, int> filesByFolder;
+    for (const std::string& path : copied)
+        copiedByFolder[FolderOf(path)].push_back(path);
+    for (const auto& [path, entry] : newTree.m_entries)
+        if (!entry.m_isFolder)
+            filesByFolder[FolderOf(path)]++;
+    const std::string source = options.m_filesFolder + "\\";
+    for (const auto& [folder, paths] : copiedByFolder) {
+        const std::string destination = folder.empty() ? "" : ToWindows(folder) + "\\";
+        if (paths.size() >= 2 && static_cast<int>(paths.size()) == filesByFolder[folder]) {
+            plan->m_lines.push_back("CP " + Quote(source + destination + "*") + " " + Quote(destination));
+            continue;
+        }
+        for (const std::string& path : paths)
+            plan->m_lines.push_back("CP " + Quote(source + ToWindows(path)) + " " + Quote(destination));
+    }
+    for (const ShortcutSpec& link : options.m_shortcuts)
+        plan->m_lines.push_back("SHORTCUT " + Quote(link.m_target) + " " + Quote(link.m_arguments) + " " +
+                                Quote(link.m_name));
+    return true;
+}
+
+bool EncodeScript(const std::vector<std::string>& lines, std::string* bytes, std::string* error)
+{
+    bytes->clear();
+    for (const std::string& line : lines) {
+        std::string cp932;
+        if (!FitsCp932(line, &cp932)) {
+            *error = "the line \"" + line + "\" holds characters that code page 932 cannot hold";
+            return false;
+        }
+        *bytes += cp932 + "\r\n";
+    }
+    return true;
+}
