@@ -160,7 +160,6 @@ DialogOutcome RunDialog(const std::string& programLinuxPath)
     outcome.m_failed = outcome.m_ran && dlg.LastRunFailed();
     outcome.m_log = dlg.Log().GetBuffer();
     headless::ResetWindowModel();
-    zev::posix::FlushHive();
     return outcome;
 }
 
