@@ -25,6 +25,7 @@ test_packages=(
   locales fonts-ipafont-gothic fontconfig
   liblnk-utils
   libbenchmark-dev time
+  python3 binutils
 )
 
 linux_only=0

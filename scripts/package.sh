@@ -99,8 +99,15 @@ if [ -f docs/update-script.md ]; then
 else
     echo "package: no docs/update-script.md in this tree; the zip leaves it out" >&2
 fi
-mkdir -p "$W/samples"
-cp -R samples/phototools "$W/samples/"
+# The sample folder as committed (in a git checkout), so that nothing left
+# in the tree by hand ships.
+if git -C "$ROOT" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+    git -C "$ROOT" ls-files -z samples/phototools | xargs -0 cp --parents -t "$W"
+else
+    mkdir -p "$W/samples"
+    cp -R samples/phototools "$W/samples/"
+fi
+[ -f "$W/samples/phototools/UPDATE" ] || die "no samples/phototools/UPDATE"
 
 # --- Linux -----------------------------------------------------------------
 LINUX_NAME=zevupdate-$VERSION-linux-x86_64

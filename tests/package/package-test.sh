@@ -42,8 +42,8 @@ for f in "$ZIP" "$TGZ"; do
 done
 [ "$failed" = 0 ] || exit 1
 
-# The zip's names, in the order stored: fixed names, then the sample folder
-# and the script reference as they are in the tree.
+# The zip's names, in the order stored: fixed names, the script reference
+# when the tree has it, and the sample folder as committed.
 python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$TMP/one/$ZIP" \
     > "$TMP/zip-names"
 top=zevupdate-$VERSION-windows
@@ -51,7 +51,11 @@ top=zevupdate-$VERSION-windows
     echo "$top/LICENSE"
     echo "$top/NOTICE"
     [ -f "$ROOT/docs/update-script.md" ] && echo "$top/docs/update-script.md"
-    (cd "$ROOT" && find samples/phototools -type f) | sed "s|^|$top/|"
+    if git -C "$ROOT" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+        git -C "$ROOT" ls-files samples/phototools
+    else
+        (cd "$ROOT" && find samples/phototools -type f)
+    fi | sed "s|^|$top/|"
     echo "$top/zevcheck.exe"
     echo "$top/zevupdate.exe"
 } | LC_ALL=C sort > "$TMP/zip-expected"
