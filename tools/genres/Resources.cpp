@@ -246,7 +246,7 @@ std::vector<uint8_t> IconFile(const IconImage* images, int count)
 }
 
 // The program's version, from the project() line of the top CMakeLists.txt.
-#if !defined(ZEV_VERSION_MAJOR) || !defined(ZEV_VERSION_MINOR) || !defined(ZEV_VERSION_PATCH) || \
+#if !defined(ZEV_VERSION_MAJOR) || !defined(ZEV_VERSION_MINOR) || !defined(ZEV_VERSION_PATCH) ||                       \
     !defined(ZEV_VERSION_TWEAK)
 #error "build with -DZEV_VERSION_MAJOR=... -DZEV_VERSION_MINOR=... -DZEV_VERSION_PATCH=... -DZEV_VERSION_TWEAK=..."
 #endif
