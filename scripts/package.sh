@@ -76,8 +76,7 @@ export SOURCE_DATE_EPOCH
 
 # find_program BUILD NAME: the built Linux program NAME, if any.
 find_program() {
-    find "$1/src" "$1/tools" -path '*/CMakeFiles' -prune -o -type f -name "$2" -perm -u+x -print 2>/dev/null |
-        sort | head -n 1
+    find "$1" -path '*/CMakeFiles' -prune -o -type f -name "$2" -perm -u+x -print 2>/dev/null | sort | head -n 1
 }
 
 STAGE=$(mktemp -d "${TMPDIR:-/tmp}/zevupdate-package.XXXXXX")
@@ -116,10 +115,12 @@ mkdir -p "$L"
 for p in zevupdate zevcheck zevgen zevtry; do
     exe=$(find_program "$LINUX_BUILD" "$p")
     if [ -z "$exe" ]; then
+        # zevgen and zevtry ship once the tree has them.
         case $p in
-        zevupdate | zevcheck) die "missing $p in $LINUX_BUILD (cmake --build --preset linux --target $p)" ;;
-        *) echo "package: no $p in $LINUX_BUILD; the tar leaves it out" >&2; continue ;;
+        zevgen | zevtry) has_target "$LINUX_BUILD" "$p" ||
+            { echo "package: this tree has no $p; the tar leaves it out" >&2; continue; } ;;
         esac
+        die "missing $p in $LINUX_BUILD (cmake --build $LINUX_BUILD --target $p)"
     fi
     strip --strip-all -o "$L/$p" "$exe"
 done

@@ -83,10 +83,9 @@ awk '{print $6}' "$TMP/tar-list" | sed 's|/$||' | LC_ALL=C sort > "$TMP/tar-name
 {
     echo "$ltop"
     for f in LICENSE NOTICE zevcheck zevupdate; do echo "$ltop/$f"; done
-    for p in zevgen zevtry; do
-        [ -n "$(find "$LINUX_BUILD/src" "$LINUX_BUILD/tools" -path '*/CMakeFiles' -prune -o -type f -name "$p" \
-            -perm -u+x -print 2>/dev/null)" ] && echo "$ltop/$p"
-    done
+    # zevgen and zevtry when the build defines them.
+    cmake --build "$LINUX_BUILD" --target help 2>/dev/null | sed -n 's/^\.\.\. \(zevgen\|zevtry\)$/\1/p' |
+        sed "s|^|$ltop/|"
 } | LC_ALL=C sort > "$TMP/tar-expected"
 if ! diff "$TMP/tar-expected" "$TMP/tar-names" > "$TMP/tar-diff"; then
     fail "the tar's names (> in the tar, < expected):"
