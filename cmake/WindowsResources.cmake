@@ -23,11 +23,12 @@ set(ZEV_RES ${CMAKE_CURRENT_BINARY_DIR}/zevupdate.res)
 set(ZEV_ICO ${CMAKE_CURRENT_BINARY_DIR}/zevupdate.ico)
 set(ZEV_RES_OBJECT ${CMAKE_CURRENT_BINARY_DIR}/zevupdate_res.o)
 
+list(TRANSFORM ZEV_VERSION_DEFINITIONS PREPEND -D OUTPUT_VARIABLE ZEV_GENRES_DEFINES)
 add_custom_command(OUTPUT ${ZEV_GENRES}
-  COMMAND ${ZEV_HOST_CXX} -std=c++20 -O1 -Wall -Wextra -Werror -I${ZEV_SRC}
+  COMMAND ${ZEV_HOST_CXX} -std=c++20 -O1 -Wall -Wextra -Werror -I${ZEV_SRC} ${ZEV_GENRES_DEFINES}
           -finput-charset=UTF-8 -fexec-charset=CP932
           ${ZEV_GENRES_TOOL} ${ZEV_GENRES_DATA} -o ${ZEV_GENRES}
-  DEPENDS ${ZEV_GENRES_TOOL} ${ZEV_GENRES_DATA} ${ZEV_GENRES_HEADERS}
+  DEPENDS ${ZEV_GENRES_TOOL} ${ZEV_GENRES_DATA} ${ZEV_GENRES_HEADERS} ${CMAKE_SOURCE_DIR}/CMakeLists.txt
   COMMENT "Building the resource generator with the host compiler"
   VERBATIM)
 

@@ -26,6 +26,7 @@ test_packages=(
   liblnk-utils
   libbenchmark-dev time
   python3-jsonschema bsdutils
+  python3 binutils
 )
 
 linux_only=0

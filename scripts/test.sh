@@ -2,9 +2,10 @@
 # Runs every test: installs what is missing, checks the C++ files' format,
 # builds the Linux host and runs
 # its tests plain and under AddressSanitizer + UBSan, fuzzes each libFuzzer
-# target briefly, cross-builds both Windows programs, runs the Win32
+# target briefly, cross-builds both Windows programs, builds the packages
+# (scripts/package.sh) and checks them and NOTICE, runs the Win32
 # conformance suite of the x86_64 build under Wine, the end-to-end tests of
-# both programs under Wine (the i686 one in a chroot with 32-bit Wine and
+# both programs under Wine (the i686 one as unpacked from the zip) (the i686 one in a chroot with 32-bit Wine and
 # qemu-i386, see scripts/wow64-env.sh), the script checker's Windows build
 # under Wine and the benchmark at its smallest size (with the terminal face).
 set -euo pipefail
@@ -42,6 +43,10 @@ cmake --build --preset mingw-i686
 cmake --preset mingw-x86_64
 cmake --build --preset mingw-x86_64
 
+echo "== Packages (scripts/package.sh) and NOTICE against the link maps"
+scripts/package.sh --no-build
+ctest --preset package
+
 echo "== Win32 conformance suite, Windows build under Wine"
 cmake --preset conformance-wine
 cmake --build --preset conformance-wine
@@ -54,8 +59,8 @@ if ! wait "$WOW64_ENV"; then
 fi
 grep '^wow64-env' build/wow64-env.log || true
 
-echo "== Windows programs under Wine, x86_64 and i686"
-ctest --preset e2e
+echo "== Windows programs under Wine, x86_64 and i686 (the one unpacked from the zip)"
+ZEV_E2E_PACKAGED=1 ctest --preset e2e
 
 echo "== zevcheck, the Windows console build under Wine"
 scripts/zevcheck-wine.sh build/mingw-x86_64 build/linux

@@ -245,12 +245,33 @@ std::vector<uint8_t> IconFile(const IconImage* images, int count)
     return w.Bytes();
 }
 
+// The program's version, from the project() line of the top CMakeLists.txt.
+#if !defined(ZEV_VERSION_MAJOR) || !defined(ZEV_VERSION_MINOR) || !defined(ZEV_VERSION_PATCH) ||                       \
+    !defined(ZEV_VERSION_TWEAK)
+#error "build with -DZEV_VERSION_MAJOR=... -DZEV_VERSION_MINOR=... -DZEV_VERSION_PATCH=... -DZEV_VERSION_TWEAK=..."
+#endif
+
+namespace {
+
+std::u16string Decimal(uint32_t n)
+{
+    std::u16string s;
+    do {
+        s.insert(s.begin(), static_cast<char16_t>(u'0' + n % 10));
+        n /= 10;
+    } while (n != 0);
+    return s;
+}
+
+}  // namespace
+
 std::vector<uint8_t> VersionResource()
 {
-    const uint32_t kVersionMS = 0x00010000;  // 1.0
-    const uint32_t kVersionLS = 0x00000001;  // .0.1
+    const uint32_t kVersionMS = (uint32_t{ZEV_VERSION_MAJOR} << 16) | uint32_t{ZEV_VERSION_MINOR};
+    const uint32_t kVersionLS = (uint32_t{ZEV_VERSION_PATCH} << 16) | uint32_t{ZEV_VERSION_TWEAK};
     const std::u16string kName = u"zevupdate";
-    const std::u16string kVersionText = u"1, 0, 0, 1";
+    const std::u16string kVersionText = Decimal(ZEV_VERSION_MAJOR) + u", " + Decimal(ZEV_VERSION_MINOR) + u", " +
+                                        Decimal(ZEV_VERSION_PATCH) + u", " + Decimal(ZEV_VERSION_TWEAK);
 
     ByteWriter w;
     size_t root = BeginVersionBlock(w, u"VS_VERSION_INFO", 52, 0);

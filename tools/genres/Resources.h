@@ -30,7 +30,7 @@ std::vector<uint8_t> GroupIconResource(const IconImage* images, int count, uint1
 // The same images as an .ico file.
 std::vector<uint8_t> IconFile(const IconImage* images, int count);
 
-// VS_VERSIONINFO: 1.0.0.1, string table 041104B0.
+// VS_VERSIONINFO: the project's version (ZEV_VERSION_*), string table 041104B0.
 std::vector<uint8_t> VersionResource();
 
 // The whole compiled resource file (.res): dialogs, icons, version, manifest.

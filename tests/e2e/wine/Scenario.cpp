@@ -21,7 +21,7 @@ void WineScenario::SetUp()
             c = '_';
     updater_ = "C:\\e2e\\" + name;
     FreshFolder(updater_);
-    std::filesystem::copy_file(wine_.lane().build + "/src/zevupdate.exe", wine_.Host(updater_ + "\\zevupdate.exe"));
+    std::filesystem::copy_file(wine_.lane().exe, wine_.Host(updater_ + "\\zevupdate.exe"));
 }
 
 void WineScenario::WriteUpdate(const std::vector<std::string>& lines) const

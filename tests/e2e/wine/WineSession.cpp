@@ -272,6 +272,37 @@ int WineSession::RunWine(const std::vector<std::string>& arguments, std::string*
     return rc;
 }
 
+// The lane runs the program that ships when it is given (--exe: the package
+// unpacked by scripts/package.sh), else the build's. A package missing, or
+// holding another program than the build's, falls back to the build's with a
+// message; with ZEV_E2E_PACKAGED=1 (scripts/test.sh) either is an error.
+bool WineSession::ChooseProgram(std::string* error)
+{
+    std::string built = lane_.build + "/src/zevupdate.exe";
+    std::string packaged = lane_.exe;
+    lane_.exe = built;
+    if (packaged.empty())
+        return true;
+    const char* required = getenv("ZEV_E2E_PACKAGED");
+    bool strict = required != nullptr && std::strcmp(required, "1") == 0;
+    std::string problem;
+    if (!Exists(packaged))
+        problem = "no " + packaged + " (scripts/package.sh makes it)";
+    else if (Slurp(packaged) != Slurp(built))
+        problem = packaged + " is not " + built + ": the package is older than the build (scripts/package.sh)";
+    if (problem.empty()) {
+        std::printf("e2e %s: runs the packaged %s\n", lane_.name.c_str(), packaged.c_str());
+        lane_.exe = packaged;
+        return true;
+    }
+    if (strict) {
+        *error = problem;
+        return false;
+    }
+    std::printf("e2e %s: %s; runs %s instead\n", lane_.name.c_str(), problem.c_str(), built.c_str());
+    return true;
+}
+
 bool WineSession::Start(const WineLane& lane, std::string* error)
 {
     lane_ = lane;
@@ -282,6 +313,8 @@ bool WineSession::Start(const WineLane& lane, std::string* error)
             return false;
         }
     }
+    if (!ChooseProgram(error))
+        return false;
     if (Emulated()) {
         if (!Exists(lane_.root + kWine) || !Exists(lane_.root + "/usr/lib/wine/wine")) {
             *error = "no wine64 + wine32 in " + lane_.root + ": run scripts/wow64-env.sh";

@@ -17,6 +17,8 @@ struct WineLane {
     std::string build;  // MinGW build folder: src/zevupdate.exe, src/zevupdate.res, tests/e2e/automate.exe
     std::string root;   // empty: Wine of this machine; else the chroot to run Wine in
     std::string other;  // the other MinGW build, whose resources must be the same (optional)
+    std::string exe;    // the zevupdate.exe the scenarios run: build + "/src/zevupdate.exe", or
+                        // the unpacked package's (--exe), which must be the same bytes
 };
 
 // What automate printed: one "key value" line per thing it saw.
@@ -78,6 +80,7 @@ public:
     int RunWine(const std::vector<std::string>& arguments, std::string* output = nullptr);
 
 private:
+    bool ChooseProgram(std::string* error);
     std::vector<std::string> WineCommand(const std::vector<std::string>& arguments, bool relay) const;
 
     WineLane lane_;

@@ -1,10 +1,13 @@
 // The end-to-end scenarios of one Windows program under Wine:
 //
 //   test_e2e --lane x86_64|i686 --build MINGW_BUILD_DIR [--root CHROOT] [--other MINGW_BUILD_DIR]
+//            [--exe PACKAGED_ZEVUPDATE_EXE]
 //
 // Without --root Wine of this machine runs the program; with it, Wine in that
 // chroot (scripts/wow64-env.sh makes one that runs 32-bit programs). --other
-// names the other build, whose program must carry the same resources.
+// names the other build, whose program must carry the same resources. --exe
+// names the zevupdate.exe of the unpacked package, run instead of the build's
+// when it is the same program (WineSession::ChooseProgram).
 #include "WineSession.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +59,8 @@ int main(int argc, char** argv)
             lane.root = argv[i + 1];
         else if (std::strcmp(argv[i], "--other") == 0)
             lane.other = argv[i + 1];
+        else if (std::strcmp(argv[i], "--exe") == 0)
+            lane.exe = argv[i + 1];
     }
     if (lane.name.empty() || lane.build.empty()) {
         std::fprintf(stderr, "usage: %s --lane NAME --build MINGW_BUILD_DIR [--root CHROOT]\n", argv[0]);
