@@ -40,7 +40,7 @@ void PrintUsage(FILE* to)
                  "the program (%s/UPDATE, Shift-JIS text) and runs the update when asked.\n"
                  "When the dialog closes, its log is written to standard output (UTF-8);\n"
                  "the dialog itself then uses /dev/tty, so `zevupdate | tee update.log` works.\n"
-                 "Both are UTF-8 whatever the locale says: the terminal must show UTF-8.\n"
+                 "The dialog and the log are UTF-8 whatever the locale: the terminal must show UTF-8.\n"
                  "\n"
                  "Environment:\n"
                  "  ZEVUPDATE_PREFIX  the folder laid out as a Wine prefix (default ~/.zevupdate):\n"
@@ -51,7 +51,7 @@ void PrintUsage(FILE* to)
                  "\n"
                  "Exit status: 0 after a normal end, 1 when the last update run failed,\n"
                  "2 when there is no terminal to draw on, 64 for a wrong command line;\n"
-                 "ended by Ctrl-C or SIGTERM, it ends by that signal (a shell shows 130, 143).\n",
+                 "Ctrl-C and SIGTERM end it by their signal (a shell shows 130 and 143).\n",
                  ProgramDir().c_str());
 }
 
