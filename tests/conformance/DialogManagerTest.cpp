@@ -9,6 +9,10 @@
 //   previous one, wrapping around, and skipping controls that are disabled or
 //   hidden. Enter sends WM_COMMAND with the default push button's id (IDOK
 //   unless another is the default); Esc sends WM_COMMAND with IDCANCEL.
+// - A multi-line edit control takes every key (DLGC_WANTALLKEYS); it passes
+//   Enter on to the default button unless it has ES_WANTRETURN, which "specifies
+//   that a carriage return be inserted when the user presses the ENTER key"
+//   (read-only, it inserts nothing: Enter then does nothing at all).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -322,6 +326,49 @@ TEST_F(DialogManagerTest, QuitComesOnlyWhenNothingElseIsQueued)
 
 // A window filter takes the messages of that window and of its children; a
 // range filter takes the messages in the range, from any window.
+// A read-only multi-line edit, as a log box is, beside the default button.
+constexpr int kLog = 205;
+constexpr DWORD kLogStyle = kChild | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY;
+const ControlTemplate kLogControls[2][2] = {
+    {{kLog, "edit", "", kLogStyle, 0, 7, 7, 170, 20},
+     {IDOK, "button", "OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 50, 30, 40, 14}},
+    {{kLog, "edit", "", kLogStyle | ES_WANTRETURN, 0, 7, 7, 170, 20},
+     {IDOK, "button", "OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 50, 30, 40, 14}},
+};
+const DialogTemplate kLogDialogs[2] = {
+    {4712, false, "Log", static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME), 0, 10, 10, 190, 60, 0,
+     nullptr, 0, 0, 0, kLogControls[0], 2},
+    {4713, false, "Log", static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME), 0, 10, 10, 190, 60, 0,
+     nullptr, 0, 0, 0, kLogControls[1], 2},
+};
+
+TEST_F(DialogManagerTest, EnterInAMultiLineEditGoesToTheDefaultButtonUnlessItWantsReturn)
+{
+    struct Case {
+        const char* name;
+        const DialogTemplate* dialog;
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {"without ES_WANTRETURN", &kLogDialogs[0], {IDOK}},
+        {"with ES_WANTRETURN", &kLogDialogs[1], {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DestroyWindow(dlg_);
+        Pump();
+        dlg_ = CreateDialogFromTemplate(*c.dialog, RecordingProc, 0);
+        ASSERT_NE(dlg_, nullptr) << "error " << GetLastError();
+        Pump();
+        SetFocus(Item(kLog));
+        ASSERT_EQ(FocusId(), kLog);
+        g_commands.clear();
+        PressKey(VK_RETURN);
+        EXPECT_DOCUMENTED(g_commands, c.commands);
+        EXPECT_DOCUMENTED(GetWindowTextLengthA(Item(kLog)), 0);  // read-only: nothing inserted
+    }
+}
+
 TEST_F(DialogManagerTest, FiltersSelectByWindowAndRange)
 {
     HWND ok = Item(IDOK);

@@ -83,9 +83,11 @@ protected:
     // `redirect` redirections for the program.
     void Start(int columns, int rows, const std::string& settings = "", const std::string& redirect = "")
     {
-        std::string command = "env -u ZEVUPDATE_FACE " + settings + " ZEVUPDATE_PREFIX=" + ShellQuote(prefix_) + " " +
-                              ShellQuote(Updater() + "/zevupdate") + " " + redirect + "; echo $? > " +
-                              ShellQuote(status_) + "; echo ZEV-DONE; exec cat";
+        // The pane's shell outlives a Ctrl-C (a trap, unlike an ignored
+        // signal, is not passed on to the program) to write the status.
+        std::string command = "trap : INT; env -u ZEVUPDATE_FACE " + settings +
+                              " ZEVUPDATE_PREFIX=" + ShellQuote(prefix_) + " " + ShellQuote(Updater() + "/zevupdate") +
+                              " " + redirect + "; echo $? > " + ShellQuote(status_) + "; echo ZEV-DONE; exec cat";
         session_ = std::make_unique<TmuxSession>(columns, rows, command);
         ASSERT_TRUE(session_->started()) << "tmux could not start a session";
     }

@@ -1,9 +1,12 @@
 // What a terminal user expects of the program around the dialog: keys that
 // do not end it by accident, terminals it cannot drive refused, the log kept
-// after it, the readme in a pager, any terminal size, --help and --version.
+// after it, the readme in a pager, any terminal size, --help and --version,
+// wrong command lines refused, Ctrl-C, a locale that is not UTF-8.
 #include "SampleSession.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace zevtest {
 namespace {
@@ -230,6 +233,112 @@ TEST_F(TerminalUseTest, HelpAndVersionAnswerAndTouchNothing)
     EXPECT_EQ(ReadFile(prefix_ + "/user.reg"), registry);
     EXPECT_FALSE(Exists(freshPrefix));
     EXPECT_TRUE(Exists(PhotoTool() + "/cache.bak"));
+}
+
+TEST_F(TerminalUseTest, WrongCommandLinesAreRefusedWithTheUsage)
+{
+    struct Case {
+        const char* arguments;
+        const char* said;  // the first line on standard error
+    };
+    const Case cases[] = {
+        {"--bogus", "zevupdate: unknown option '--bogus'"},
+        {"-h", "zevupdate: unknown option '-h'"},
+        {"-", "zevupdate: unknown option '-'"},
+        {"--help=all", "zevupdate: unknown option '--help=all'"},
+        {"--version --bogus", "zevupdate: unknown option '--bogus'"},
+        {"UPDATE", "zevupdate: unexpected argument 'UPDATE': the program reads the UPDATE beside itself"},
+        {"--help extra", "zevupdate: unexpected argument 'extra': the program reads the UPDATE beside itself"},
+        {"--help --version", "zevupdate: --help must be the only argument"},
+    };
+    std::string registry = ReadFile(prefix_ + "/user.reg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // No terminal: a program that took the command line would say it
+        // needs one and end with 2.
+        std::string out = dir_ + "/out", err = dir_ + "/err";
+        std::string command = "setsid -w env -u ZEVUPDATE_FACE ZEVUPDATE_PREFIX=" + ShellQuote(prefix_) + " " +
+                              ShellQuote(Updater() + "/zevupdate") + " " + c.arguments + " </dev/null >" +
+                              ShellQuote(out) + " 2>" + ShellQuote(err);
+        int status = system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 64);
+        EXPECT_EQ(ReadFile(out), "");
+        std::string said = ReadFile(err);
+        std::string expected = std::string(c.said) + "\n\nUsage: zevupdate [--help | --version]\n";
+        EXPECT_EQ(said.substr(0, expected.size()), expected) << said;
+        EXPECT_TRUE(Contains(said, "64 for a wrong command line")) << said;
+    }
+    EXPECT_EQ(ReadFile(prefix_ + "/user.reg"), registry);
+    EXPECT_TRUE(Exists(PhotoTool() + "/cache.bak"));
+}
+
+// Ctrl-C and SIGTERM end the program by their signal, so that a shell sees
+// an interrupted program and not a failed update (1); the terminal is given
+// back first.
+TEST_F(TerminalUseTest, CtrlCAndSigtermEndTheProgramByTheirSignal)
+{
+    struct Case {
+        const char* name;
+        const char* key;  // a key for the terminal, or none for SIGTERM
+        const char* status;
+    };
+    const Case cases[] = {
+        {"Ctrl-C", "C-c", "130"},
+        {"SIGTERM", nullptr, "143"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(status_);
+        StartAndWaitForOverview();
+        ASSERT_EQ(session_->Display("#{alternate_on}"), "1");
+        if (c.key != nullptr) {
+            session_->SendKeys({c.key});
+        } else {
+            // The pane's shell runs the program as its one child.
+            std::string pid = CommandOutput("pgrep -P " + session_->Display("#{pane_pid}"));
+            ASSERT_GT(atoi(pid.c_str()), 1) << pid;
+            ASSERT_EQ(kill(atoi(pid.c_str()), SIGTERM), 0);
+        }
+        EXPECT_EQ(WaitForFileLine(status_), c.status);
+        std::string screen;
+        EXPECT_TRUE(session_->WaitFor([](const std::string& s) { return Contains(s, "ZEV-DONE"); }, &screen)) << screen;
+        EXPECT_FALSE(Contains(screen, "ZEV update")) << screen;
+        EXPECT_EQ(session_->Display("#{alternate_on}"), "0");
+        EXPECT_TRUE(Exists(PhotoTool() + "/cache.bak"));  // nothing ran
+        session_.reset();
+    }
+}
+
+// The dialog is drawn in UTF-8 whatever the locale: a locale that is not
+// UTF-8 is named on standard error, where it stays after the dialog.
+TEST_F(TerminalUseTest, ALocaleThatIsNotUtf8IsNamedAndTheDialogStillShows)
+{
+    struct Case {
+        const char* settings;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"LC_ALL=C", "zevupdate: the locale (C) is not UTF-8, yet the dialog and its log are written in UTF-8: the "
+                     "terminal must show UTF-8 (LANG=C.UTF-8, for example)\n"},
+        {"-u LC_ALL LANG=ja_JP.UTF-8 LC_CTYPE=C", "zevupdate: the locale (C) is not UTF-8, yet the dialog and its "
+                                                  "log are written in UTF-8: the terminal must show UTF-8 "
+                                                  "(LANG=C.UTF-8, for example)\n"},
+        {"LC_ALL=C.UTF-8", ""},
+        {"-u LC_ALL LANG=ja_JP.UTF-8", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        fs::remove(status_);
+        std::string err = dir_ + "/err";
+        Start(100, 30, c.settings, "2>" + ShellQuote(err));
+        std::string screen;
+        ASSERT_TRUE(session_->WaitForText(kInstalledStatus, &screen)) << screen;
+        session_->SendKeys({"Escape"});
+        EXPECT_EQ(WaitForFileLine(status_), "0");
+        EXPECT_EQ(ReadFile(err), c.said);
+        session_.reset();
+    }
 }
 
 }  // namespace

@@ -85,6 +85,14 @@ void TmuxSession::Resize(int columns, int rows)
     Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+std::string TmuxSession::Display(const std::string& format) const
+{
+    std::string out = Tmux("display-message -p " + ShellQuote(format));
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
 std::string TmuxSession::Screen() const
 {
     return Tmux("capture-pane -p");

@@ -28,6 +28,9 @@ public:
     void SendLiteral(const std::string& bytes);
     void Resize(int columns, int rows);
 
+    // A tmux format expanded for the pane ("#{pane_pid}", "#{alternate_on}").
+    std::string Display(const std::string& format) const;
+
     std::string Screen() const;                // UTF-8 text, one line per row
     std::string ScreenWithAttributes() const;  // with the SGR sequences
 

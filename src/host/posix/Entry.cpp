@@ -1,5 +1,6 @@
-// The Linux program's entry: answers --help and --version, picks the face
-// that shows the dialogs, then runs the application as WinMain would.
+// The Linux program's entry: answers --help and --version, refuses anything
+// else on its command line, picks the face that shows the dialogs, then runs
+// the application as WinMain would.
 #include "host/posix/kernel32/Encoding.h"
 #include "host/posix/faces/Headless.h"
 #include "host/posix/kernel32/Paths.h"
@@ -16,6 +17,9 @@
 
 namespace {
 
+// A wrong command line, as sysexits.h has it.
+constexpr int kExitUsage = 64;
+
 // Where the program is, read without touching the prefix.
 std::string ProgramDir()
 {
@@ -27,25 +31,46 @@ std::string ProgramDir()
     return path.substr(0, path.rfind('/'));
 }
 
-void PrintUsage()
+void PrintUsage(FILE* to)
 {
-    std::printf("Usage: zevupdate [--help | --version]\n"
-                "\n"
-                "Shows the \"ZEV update\" dialog in this terminal for the UPDATE script beside\n"
-                "the program (%s/UPDATE, Shift-JIS text) and runs the update when asked.\n"
-                "When the dialog closes, its log is written to standard output (UTF-8);\n"
-                "the dialog itself then uses /dev/tty, so `zevupdate | tee update.log` works.\n"
-                "\n"
-                "Environment:\n"
-                "  ZEVUPDATE_PREFIX  the folder laid out as a Wine prefix (default ~/.zevupdate):\n"
-                "                    C:\\ is <prefix>/drive_c, HKEY_CURRENT_USER <prefix>/user.reg\n"
-                "  ZEVUPDATE_OPEN    the program that opens the readme (default xdg-open; when\n"
-                "                    none opens it, it is shown with $PAGER or less)\n"
-                "  ZEVUPDATE_FACE    \"headless\": commands on standard input instead of a terminal\n"
-                "\n"
-                "Exit status: 0 after a normal end, 1 when the last update run failed,\n"
-                "2 when there is no terminal to draw on.\n",
-                ProgramDir().c_str());
+    std::fprintf(to,
+                 "Usage: zevupdate [--help | --version]\n"
+                 "\n"
+                 "Shows the \"ZEV update\" dialog in this terminal for the UPDATE script beside\n"
+                 "the program (%s/UPDATE, Shift-JIS text) and runs the update when asked.\n"
+                 "When the dialog closes, its log is written to standard output (UTF-8);\n"
+                 "the dialog itself then uses /dev/tty, so `zevupdate | tee update.log` works.\n"
+                 "The dialog and the log are UTF-8 whatever the locale: the terminal must show UTF-8.\n"
+                 "\n"
+                 "Environment:\n"
+                 "  ZEVUPDATE_PREFIX  the folder laid out as a Wine prefix (default ~/.zevupdate):\n"
+                 "                    C:\\ is <prefix>/drive_c, HKEY_CURRENT_USER <prefix>/user.reg\n"
+                 "  ZEVUPDATE_OPEN    the program that opens the readme (default xdg-open; when\n"
+                 "                    none opens it, it is shown with $PAGER or less)\n"
+                 "  ZEVUPDATE_FACE    \"headless\": commands on standard input instead of a terminal\n"
+                 "\n"
+                 "Exit status: 0 after a normal end, 1 when the last update run failed,\n"
+                 "2 when there is no terminal to draw on, 64 for a wrong command line;\n"
+                 "Ctrl-C and SIGTERM end it by their signal (a shell shows 130 and 143).\n",
+                 ProgramDir().c_str());
+}
+
+bool IsAnsweringOption(const char* argument)
+{
+    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "--version") == 0;
+}
+
+// The first argument of a command line the program does not take, named.
+std::string WhatIsWrong(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (IsAnsweringOption(argv[i]))
+            continue;
+        if (argv[i][0] == '-')
+            return std::string("unknown option '") + argv[i] + "'";
+        return std::string("unexpected argument '") + argv[i] + "': the program reads the UPDATE beside itself";
+    }
+    return std::string(argv[1]) + " must be the only argument";
 }
 
 // The script the program will look for, as the program finds it; empty
@@ -69,12 +94,19 @@ std::string MissingScript()
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        PrintUsage();
+        PrintUsage(stdout);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("zevupdate %s\n", ZEV_VERSION);
         return 0;
+    }
+    // The program reads the UPDATE beside itself and takes nothing else: a
+    // mistyped option must not open the dialog as if it had been understood.
+    if (argc > 1) {
+        std::fprintf(stderr, "zevupdate: %s\n\n", WhatIsWrong(argc, argv).c_str());
+        PrintUsage(stderr);
+        return kExitUsage;
     }
 
     const char* faceName = std::getenv("ZEVUPDATE_FACE");
@@ -97,16 +129,10 @@ int main(int argc, char** argv)
     }
     zev::posix::SetFace(face.get());
 
-    // The command line as Windows gives it to WinMain: the arguments after
-    // the program's name, in the ANSI code page.
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            commandLine += ' ';
-        commandLine += zev::posix::Utf8ToCp932(argv[i]);
-    }
-
-    int result = AfxWinMain(GetModuleHandleA(NULL), NULL, commandLine.data(), SW_SHOWNORMAL);
+    // The command line as Windows gives it to WinMain: nothing follows the
+    // program's name.
+    char commandLine[] = "";
+    int result = AfxWinMain(GetModuleHandleA(NULL), NULL, commandLine, SW_SHOWNORMAL);
     std::cout.flush();
     zev::posix::SetFace(nullptr);
     return result;

@@ -32,11 +32,49 @@ constexpr int kWaitSliceMs = 1000;
 constexpr int kHangupRetryMs = 200;
 constexpr int kRunDrawIntervalMs = 100;
 
-bool UseUtf8Locale()
+// Sets a UTF-8 character-type locale: the user's when it is one, else
+// C.UTF-8. Returns the user's locale when that is not UTF-8 (the terminal
+// is then likely set for another character set), else empty.
+std::string UseUtf8Locale()
 {
-    if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
-        return true;
-    return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::string otherLocale;
+    if (const char* name = std::setlocale(LC_CTYPE, ""); name != nullptr) {
+        if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+            return otherLocale;
+        otherLocale = name;
+    }
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    return otherLocale;
+}
+
+// Whether curses has the terminal, for the signal handler.
+volatile sig_atomic_t g_inCurses = 0;
+
+// Ctrl-C and SIGTERM: the terminal is given back, then the process ends by
+// the signal as it would have without a handler, so that the caller sees
+// an interrupted program (a shell's 130 or 143), not a failed update.
+void OnInterrupt(int sig)
+{
+    if (g_inCurses)
+        endwin();  // as curses' own handler does; the process ends right after
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered as this handler returns
+}
+
+// Put in place before curses starts, so that curses leaves out its own
+// handler (which ends the process with status 1); a signal that is ignored
+// (nohup) stays ignored.
+void CatchInterrupts()
+{
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction current;
+        if (sigaction(sig, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction ours = {};
+        ours.sa_handler = OnInterrupt;
+        sigemptyset(&ours.sa_mask);
+        sigaction(sig, &ours, nullptr);
+    }
 }
 
 bool AnyWindowShown()
@@ -223,6 +261,7 @@ private:
             clearok(curscr, TRUE);
         }
         inCurses_ = true;
+        g_inCurses = 1;
         shownOnce_ = true;
         dirty_ = true;
         return true;
@@ -232,6 +271,7 @@ private:
     {
         if (!inCurses_)
             return;
+        g_inCurses = 0;
         endwin();
         inCurses_ = false;
     }
@@ -343,7 +383,7 @@ private:
 
 TerminalFace* CreateTerminalFace(std::string* whyNot)
 {
-    UseUtf8Locale();
+    std::string otherLocale = UseUtf8Locale();
     Tty tty;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -382,6 +422,13 @@ TerminalFace* CreateTerminalFace(std::string* whyNot)
         }
         return nullptr;
     }
+    // Said before the dialog takes the screen, so that it is there after
+    // the dialog however the program ends.
+    if (!otherLocale.empty())
+        WriteAll(STDERR_FILENO, "zevupdate: the locale (" + otherLocale +
+                                    ") is not UTF-8, yet the dialog and its log are written in UTF-8: "
+                                    "the terminal must show UTF-8 (LANG=C.UTF-8, for example)\n");
+    CatchInterrupts();
     return new TerminalFaceImpl(tty);
 }
 

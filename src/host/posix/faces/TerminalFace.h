@@ -15,9 +15,11 @@ public:
     virtual void SayWhenClosed(const std::string& line) = 0;
 };
 
-// Sets the character-type locale to a UTF-8 one (the user's, else C.UTF-8)
-// and opens the terminal: standard input and output when both are one,
-// else /dev/tty, so that the program's output may go to a pipe or a file.
+// Sets the character-type locale to a UTF-8 one (the user's, else C.UTF-8,
+// and then standard error says that the terminal must show UTF-8 all the
+// same), makes Ctrl-C and SIGTERM give the terminal back before they end the
+// process, and opens the terminal: standard input and output when both are
+// one, else /dev/tty, so that the program's output may go to a pipe or a file.
 // Returns null, with the reason as one line in `whyNot`, when there is no
 // terminal or $TERM is unknown or cannot move the cursor. The terminal is
 // taken over only when the first window is shown, and given back whenever
