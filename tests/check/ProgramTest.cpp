@@ -324,14 +324,18 @@ namespace {
 
 class Formats : public Program {
 protected:
-    // The status of validate.py over a document; skips the test without it.
+    // The status of validate.py over a document; skips the test without it,
+    // except in CI, where a missing validator is a missing install step.
+    // Debian's python runs it: python3-jsonschema is installed for that one,
+    // and a python3 earlier on the PATH (pyenv, a venv) may lack it.
     int Validate(const std::string& schema, const std::string& document)
     {
-        std::string command = "python3 '" + std::string(ZEV_SOURCE_DIR) + "/tests/check/schemas/validate.py' '" +
-                              schema + "' '" + document + "' 2> '" + prefix_ + "/validate.txt'";
+        std::string command = "/usr/bin/python3 '" + std::string(ZEV_SOURCE_DIR) +
+                              "/tests/check/schemas/validate.py' '" + schema + "' '" + document + "' 2> '" + prefix_ +
+                              "/validate.txt'";
         int status = system(command.c_str());
         status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (status != 0 && status != 77)
+        if (status != 0 && (status != 77 || getenv("CI") != NULL))
             ADD_FAILURE() << ReadFile(prefix_ + "/validate.txt");
         return status;
     }
