@@ -5,8 +5,9 @@
 # target briefly, cross-builds both Windows programs, builds the packages
 # (scripts/package.sh) and checks them and NOTICE, runs the Win32
 # conformance suite of the x86_64 build under Wine, the end-to-end tests of
-# both programs under Wine (the i686 one as unpacked from the zip) (the i686 one in a chroot with 32-bit Wine and
-# qemu-i386, see scripts/wow64-env.sh), the script checker's Windows build
+# both programs under Wine (the i686 one as unpacked from the zip, in a chroot
+# with 32-bit Wine and qemu-i386, see scripts/wow64-env.sh), the script
+# checker's Windows build
 # under Wine and the benchmark at its smallest size (with the terminal face).
 set -euo pipefail
 cd "$(dirname "$0")/.."
