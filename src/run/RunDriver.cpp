@@ -15,10 +15,11 @@ const char kFailureMarker[] = "→ 失敗";
 // time, far more than the copy of a small file. A box that took at least
 // kSlowShowMs the last two times is given the text only once
 // kShowCostFactor times that long has passed since the last time, but at
-// least every kMaxShowGapMs: taking text in then costs at most about a
-// twentieth of the run when it takes up to 20 ms, about a tenth at 40 ms,
-// and what the box shows is never older than that at a refresh. The box is
-// never hidden meanwhile: it takes the mouse and is drawn when uncovered.
+// least every kMaxShowGapMs: taking text in then costs about a twentieth of
+// the run while it takes up to 20 ms each time, more when it takes longer,
+// and at a refresh the box is never further behind the log than that. The
+// box is never hidden meanwhile: it takes the mouse and is drawn when
+// uncovered.
 const DWORD kSlowShowMs = 8;
 const DWORD kShowCostFactor = 20;
 const DWORD kMinShowGapMs = 100;

@@ -165,7 +165,7 @@ TEST_F(EditControlTest, SetSelIsOrderedAndClampedToTheText)
         DWORD end = 0;
         EXPECT_DOCUMENTED(SendMessageA(edit, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&end)),
                           static_cast<LRESULT>(MAKELONG(1, 5)));
-        EXPECT_DOCUMENTED(end, 5u);
+        EXPECT_DOCUMENTED(end, DWORD{5});
         EXPECT_DOCUMENTED(SendMessageA(edit, EM_GETSEL, 0, 0), static_cast<LRESULT>(MAKELONG(1, 5)));
         // A start of -1 drops the selection.
         SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(-1), 0);
@@ -197,15 +197,15 @@ TEST_F(EditControlTest, ReplaceSelPutsTextInPlaceAndTheCaretBehindIt)
 TEST_F(EditControlTest, LimitTextHasItsDefaultAndZeroLiftsIt)
 {
     HWND log = Item(kLog), line = Item(kLine);
-    EXPECT_DOCUMENTED_OR_KNOWN(static_cast<DWORD>(SendMessageA(log, EM_GETLIMITTEXT, 0, 0)), 32767u,
+    EXPECT_DOCUMENTED_OR_KNOWN(static_cast<DWORD>(SendMessageA(log, EM_GETLIMITTEXT, 0, 0)), DWORD{32767},
                                Difference::WineEditLimitIs30000);
-    EXPECT_DOCUMENTED_OR_KNOWN(static_cast<DWORD>(SendMessageA(line, EM_GETLIMITTEXT, 0, 0)), 32767u,
+    EXPECT_DOCUMENTED_OR_KNOWN(static_cast<DWORD>(SendMessageA(line, EM_GETLIMITTEXT, 0, 0)), DWORD{32767},
                                Difference::WineEditLimitIs30000);
 
     SendMessageA(log, EM_SETLIMITTEXT, 0, 0);
     SendMessageA(line, EM_SETLIMITTEXT, 0, 0);
-    EXPECT_DOCUMENTED(static_cast<DWORD>(SendMessageA(log, EM_GETLIMITTEXT, 0, 0)), 0xFFFFFFFFu);
-    EXPECT_DOCUMENTED(static_cast<DWORD>(SendMessageA(line, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu);
+    EXPECT_DOCUMENTED(static_cast<DWORD>(SendMessageA(log, EM_GETLIMITTEXT, 0, 0)), DWORD{0xFFFFFFFF});
+    EXPECT_DOCUMENTED(static_cast<DWORD>(SendMessageA(line, EM_GETLIMITTEXT, 0, 0)), DWORD{0x7FFFFFFE});
 
     // The lifted limit lets the box take far more than the default.
     std::string big(40000, 'x');
