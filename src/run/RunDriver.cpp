@@ -16,12 +16,15 @@ const char kFailureMarker[] = "→ 失敗";
 // kSlowShowMs the last two times is given the text only once
 // kShowCostFactor times that long has passed since the last time, but at
 // least every kMaxShowGapMs: taking text in then costs about a twentieth of
-// the run while it takes up to 20 ms each time, more when it takes longer,
-// and at a refresh the box is never further behind the log than that. The
-// box is never hidden meanwhile: it takes the mouse and is drawn when
-// uncovered.
+// the run while it takes up to 20 ms each time, and at a refresh the box is
+// never further behind the log than that. Only a box that takes more than
+// kMaxShowGapMs / kMinShowFactor each time (a machine under heavy load) waits
+// longer, kMinShowFactor times that, so that it never takes more than a
+// fifth of the run. The box is never hidden meanwhile: it takes the mouse
+// and is drawn when uncovered.
 const DWORD kSlowShowMs = 8;
 const DWORD kShowCostFactor = 20;
+const DWORD kMinShowFactor = 4;
 const DWORD kMinShowGapMs = 100;
 const DWORD kMaxShowGapMs = 400;
 
@@ -166,8 +169,13 @@ void CUpdaterDlg::ShowLog(int length)
     DWORD now = ::GetTickCount();
     m_logShowCosts[1] = m_logShowCosts[0];
     m_logShowCosts[0] = now - started;
-    DWORD cost = std::min({m_logShowCosts[0], m_logShowCosts[1], kMaxShowGapMs});
-    m_logShowGap = cost < kSlowShowMs ? 0 : std::min(kMaxShowGapMs, std::max(kMinShowGapMs, cost * kShowCostFactor));
+    // No more than a minute, so that the products below cannot overflow.
+    DWORD cost = std::min<DWORD>({m_logShowCosts[0], m_logShowCosts[1], 60 * 1000});
+    if (cost < kSlowShowMs)
+        m_logShowGap = 0;
+    else
+        m_logShowGap = std::max(std::min(kMaxShowGapMs, std::max(kMinShowGapMs, cost * kShowCostFactor)),
+                                cost * kMinShowFactor);
     m_logShownAt = now;
 }
 
