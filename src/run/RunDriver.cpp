@@ -174,8 +174,8 @@ void CUpdaterDlg::ShowLog(int length)
     if (cost < kSlowShowMs)
         m_logShowGap = 0;
     else
-        m_logShowGap = std::max(std::min(kMaxShowGapMs, std::max(kMinShowGapMs, cost * kShowCostFactor)),
-                                cost * kMinShowFactor);
+        m_logShowGap =
+            std::max(std::min(kMaxShowGapMs, std::max(kMinShowGapMs, cost * kShowCostFactor)), cost * kMinShowFactor);
     m_logShownAt = now;
 }
 
