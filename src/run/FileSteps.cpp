@@ -17,6 +17,15 @@ bool IsDirectory(const WIN32_FIND_DATAA& found)
     return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A copy of this much may take long enough for the user to wonder what the
+// run is doing: a fraction of a second on a fast disk, seconds on a slow one.
+const DWORD kLargeFileBytes = 4 * 1024 * 1024;
+
+bool IsLargeFile(const WIN32_FIND_DATAA& found)
+{
+    return found.nFileSizeHigh != 0 || found.nFileSizeLow >= kLargeFileBytes;
+}
+
 }  // namespace
 
 // Full paths are built whole rather than in fixed buffers: a path too long
@@ -93,7 +102,8 @@ bool CUpdaterDlg::CopyFiles(TargetEntry& target, UpdateOperation& operation)
         m_log += " を ";
         m_log += destination;
         m_log += " としてコピー\r\n";
-        RefreshLog();
+        // The line of a long copy is on screen before the copy starts.
+        RefreshLog(IsLargeFile(found));
         if (!::CopyFileA(source.GetBuffer(), destination.GetBuffer(), FALSE)) {
             ::FindClose(hFind);
             return false;

@@ -3,18 +3,30 @@
 #include "ui/UpdaterDlg.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
 const char kFailureMarker[] = "→ 失敗";
 
-// How often the log box is drawn during a run: often enough to watch, while
-// a run of thousands of files does not draw it thousands of times. A box
-// that is slow to draw is drawn less often, so that drawing takes at most
-// about a twentieth of the run: a themed box under Wine takes tens of
-// milliseconds per draw.
-const DWORD kLogDrawIntervalMs = 100;
-const DWORD kLogDrawCostFactor = 20;
+// The log box is given the new text at every refresh and drawn at once,
+// unless taking text in is slow: under Wine's visual theme the box redraws
+// its scroll bars as each piece of text goes in, tens of milliseconds each
+// time, far more than the copy of a small file. A box that took at least
+// kSlowShowMs the last two times is given the text only once
+// kShowCostFactor times that long has passed since the last time, but at
+// least every kMaxShowGapMs: taking text in then costs about a twentieth of
+// the run while it takes up to 20 ms each time, and at a refresh the box is
+// never further behind the log than that. Only a box that takes more than
+// kMaxShowGapMs / kMinShowFactor each time (a machine under heavy load) waits
+// longer, kMinShowFactor times that, so that it never takes more than a
+// fifth of the run. The box is never hidden meanwhile: it takes the mouse
+// and is drawn when uncovered.
+const DWORD kSlowShowMs = 8;
+const DWORD kShowCostFactor = 20;
+const DWORD kMinShowFactor = 4;
+const DWORD kMinShowGapMs = 100;
+const DWORD kMaxShowGapMs = 400;
 
 // A caret position that the log box never reports.
 const DWORD kNoPosition = static_cast<DWORD>(-1);
@@ -36,9 +48,12 @@ void CUpdaterDlg::OnOK()
 
     CWnd* logBox = GetDlgItem(IDC_LOG);
     m_logBox = logBox != NULL ? logBox->m_hWnd : NULL;
-    StopLogDrawing();
     m_log = "";
     m_logShown = -1;
+    m_logRefreshed = 0;
+    for (DWORD& cost : m_logShowCosts)
+        cost = 0;
+    m_logShowGap = 0;
     m_log += "アップデートの開始\r\n";
     RefreshLog();
 
@@ -84,78 +99,62 @@ void CUpdaterDlg::OnOK()
         SetDlgItemText(IDC_STATUS, "アップデートを終了しました。");
     }
 
-    DrawLog(true);
+    // Whatever a slow box was still waiting for: it ends with the text of
+    // the last refresh, not with text logged after it.
+    ShowLog(m_logRefreshed);
     EnableControl(this, IDCANCEL, TRUE);
     UpdateReadmeButton();
     PumpPendingMessages();
 }
 
-// Drawing the log box after every line costs more than the line's copy: the
-// box's scroll bars are redrawn several times per line, and under Wine each
-// part of a themed scroll bar asks the server about the theme. So during a
-// run the text still goes into the box at every refresh, but the box is
-// drawn at most every kLogDrawIntervalMs, less often when a draw is slow,
-// and once at the end.
-//
-// The default processing of WM_SETREDRAW is called directly: the edit
-// control of Wine's common controls ignores the message.
-void CUpdaterDlg::StopLogDrawing()
+// IDC_LOG holds the whole log after every refresh, or a little later when
+// the box is slow (see ShowLog), then processes the waiting messages.
+void CUpdaterDlg::RefreshLog(bool drawNow)
 {
-    if (m_logBox == NULL)
-        return;
-    ::DefWindowProcA(m_logBox, WM_SETREDRAW, FALSE, 0);
-    m_logDrawingOff = true;
-    // The first refresh draws at once: the box turns from the overview to
-    // the log as the run starts.
-    m_logDrawGap = kLogDrawIntervalMs;
-    m_logDrawnAt = ::GetTickCount() - m_logDrawGap;
+    m_logRefreshed = m_log.GetLength();
+    if (drawNow || m_logShown < 0 || ::GetTickCount() - m_logShownAt >= m_logShowGap)
+        ShowLog(m_logRefreshed);
+    PumpPendingMessages();
 }
 
-// Draws the log box now, frame and scroll bars included; drawing stays on
-// with keepDrawing, otherwise it is off again until the next time, which
-// depends on how long this time took.
-void CUpdaterDlg::DrawLog(bool keepDrawing)
-{
-    if (!m_logDrawingOff || m_logBox == NULL)
-        return;
-    DWORD started = ::GetTickCount();
-    ::DefWindowProcA(m_logBox, WM_SETREDRAW, TRUE, 0);
-    ::RedrawWindow(m_logBox, NULL, NULL, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    if (keepDrawing)
-        m_logDrawingOff = false;
-    else
-        ::DefWindowProcA(m_logBox, WM_SETREDRAW, FALSE, 0);
-    m_logDrawnAt = ::GetTickCount();
-    DWORD cost = std::min<DWORD>(m_logDrawnAt - started, 60 * 1000);
-    m_logDrawGap = std::max(kLogDrawIntervalMs, cost * kLogDrawCostFactor);
-}
-
-// IDC_LOG holds the whole log after every refresh. Setting the whole text
-// each time makes the edit control take in and lay out all of it again, per
-// file: a long run slows down with the square of its length. While the log
-// only grows, the control is given just the new tail, at its end (which also
-// scrolls the newest line into view); otherwise it gets the whole text.
-void CUpdaterDlg::RefreshLog()
+// Puts the first `length` bytes of the log into IDC_LOG and draws the box.
+// Setting the whole text each time makes the edit control take in and lay
+// out all of it again, per file: a long run slows down with the square of
+// its length. While the log only grows, the control is given just the new
+// tail, at its end (which also scrolls the newest line into view);
+// otherwise it gets the whole text.
+void CUpdaterDlg::ShowLog(int length)
 {
     HWND hLog = m_logBox;
-    int length = m_log.GetLength();
-    if (hLog != NULL && m_logShown >= 0 && m_logShown <= length) {
-        if (m_logShown < length) {
-            // The caret stays at the end from one refresh to the next unless
-            // the user moved it in between; moving it is not free (the box
-            // finds the lines of the old and new selection).
-            DWORD selStart = 0, selEnd = 0;
-            ::SendMessageA(hLog, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-            if (selStart != m_logEnd || selEnd != m_logEnd) {
-                // Positions past the end select the end; the byte length is
-                // never less than the control's count of characters.
-                ::SendMessageA(hLog, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
-            }
-            ::SendMessageA(hLog, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(m_log.GetBuffer() + m_logShown));
-            ::SendMessageA(hLog, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&m_logEnd));
+    if (hLog != NULL && m_logShown == length) {
+        ::UpdateWindow(hLog);
+        return;
+    }
+    DWORD started = ::GetTickCount();
+    int from = hLog != NULL && m_logShown >= 0 && m_logShown < length ? m_logShown : 0;
+    // The text to put in must end in a NUL: a copy when it stops short of
+    // the log's end.
+    const char* text = m_log.GetBuffer() + from;
+    std::string part;
+    if (length < m_log.GetLength()) {
+        part.assign(text, static_cast<size_t>(length - from));
+        text = part.c_str();
+    }
+    if (from > 0) {
+        // The caret stays at the end from one time to the next unless the
+        // user moved it in between; moving it is not free (the box finds
+        // the lines of the old and new selection).
+        DWORD selStart = 0, selEnd = 0;
+        ::SendMessageA(hLog, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+        if (selStart != m_logEnd || selEnd != m_logEnd) {
+            // Positions past the end select the end; the byte length is
+            // never less than the control's count of characters.
+            ::SendMessageA(hLog, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
         }
+        ::SendMessageA(hLog, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+        ::SendMessageA(hLog, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&m_logEnd));
     } else {
-        SetDlgItemText(IDC_LOG, m_log.GetBuffer());
+        SetDlgItemText(IDC_LOG, text);
         m_logEnd = kNoPosition;
         // Text put in by EM_REPLACESEL is cut at the control's limit (about
         // 32K by default), which a long log passes: lift it.
@@ -163,9 +162,21 @@ void CUpdaterDlg::RefreshLog()
             ::SendMessageA(hLog, EM_SETLIMITTEXT, 0, 0);
     }
     m_logShown = hLog != NULL ? length : -1;
-    if (m_logDrawingOff && ::GetTickCount() - m_logDrawnAt >= m_logDrawGap)
-        DrawLog(false);
-    PumpPendingMessages();
+    if (hLog == NULL)
+        return;
+    ::UpdateWindow(hLog);
+
+    DWORD now = ::GetTickCount();
+    m_logShowCosts[1] = m_logShowCosts[0];
+    m_logShowCosts[0] = now - started;
+    // No more than a minute, so that the products below cannot overflow.
+    DWORD cost = std::min<DWORD>({m_logShowCosts[0], m_logShowCosts[1], 60 * 1000});
+    if (cost < kSlowShowMs)
+        m_logShowGap = 0;
+    else
+        m_logShowGap =
+            std::max(std::min(kMaxShowGapMs, std::max(kMinShowGapMs, cost * kShowCostFactor)), cost * kMinShowFactor);
+    m_logShownAt = now;
 }
 
 void CUpdaterDlg::PumpPendingMessages()

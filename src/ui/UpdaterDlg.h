@@ -29,7 +29,9 @@ public:
     // The update run (run/RunDriver.cpp) and its steps (run/FileSteps.cpp,
     // run/ShortcutStep.cpp).
     void OnOK() override;
-    void RefreshLog();
+    // drawNow: the step that follows may take long, so the box shows this
+    // refresh's text, drawn, before it starts.
+    void RefreshLog(bool drawNow = false);
     void PumpPendingMessages();
     bool RemoveFiles(TargetEntry& target, UpdateOperation& operation);
     bool MakeDirectory(TargetEntry& target, UpdateOperation& operation);
@@ -57,24 +59,26 @@ protected:
     CSafeList<TargetEntry> m_targets;
     CDbcsString m_log;
     CDbcsString m_updaterDir;
-    // How many leading bytes of m_log IDC_LOG holds since the last refresh,
-    // or -1 when it holds something else: the log only grows during a run,
-    // so a refresh then puts in just the new tail.
+    // How many leading bytes of m_log IDC_LOG holds, or -1 when it holds
+    // something else: the log only grows during a run, so the box is then
+    // given just the new tail.
     int m_logShown = -1;
     // Where the caret of the log box was left after the last refresh, in
     // the box's own positions: the end of its text.
     DWORD m_logEnd = static_cast<DWORD>(-1);
     // The log box during a run, looked up once as the run starts.
     HWND m_logBox = NULL;
-    // During a run the log box is drawn now and then (run/RunDriver.cpp):
-    // when it was last drawn, how long to wait before the next time, and
-    // whether its drawing is off in between.
-    DWORD m_logDrawnAt = 0;
-    DWORD m_logDrawGap = 0;
-    bool m_logDrawingOff = false;
+    // How many leading bytes of m_log the last refresh meant the box to hold
+    // (run/RunDriver.cpp): a box that is slow to take text in is given it
+    // now and then, so between two times it may hold fewer.
+    int m_logRefreshed = 0;
+    // When the box was last given text, how long the last two times took
+    // (milliseconds, newest first), and how long to wait before the next.
+    DWORD m_logShownAt = 0;
+    DWORD m_logShowCosts[2] = {0, 0};
+    DWORD m_logShowGap = 0;
 
-    void StopLogDrawing();
-    void DrawLog(bool keepDrawing);
+    void ShowLog(int length);
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

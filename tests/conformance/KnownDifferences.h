@@ -27,6 +27,7 @@ enum class Difference {
     WineModuleNameNotTerminated,
     WineUtf8AcceptsUsedDefaultChar,
     WineUtf8AcceptsOtherFlags,
+    WineEditLimitIs30000,
 };
 
 struct KnownDifference {
@@ -62,6 +63,9 @@ inline constexpr KnownDifference kKnownDifferences[] = {
     {Difference::WineUtf8AcceptsOtherFlags, Implementation::Wine,
      "Wine's MultiByteToWideChar converts UTF-8 with flags such as MB_PRECOMPOSED; Windows allows only 0 or "
      "MB_ERR_INVALID_CHARS for UTF-8 and fails with ERROR_INVALID_FLAGS."},
+    {Difference::WineEditLimitIs30000, Implementation::Wine,
+     "Wine's edit control starts with a text limit of 30,000 characters; Windows documents 32,767 before "
+     "EM_SETLIMITTEXT."},
 };
 
 // Records a difference that was seen (printed at the end of the run).

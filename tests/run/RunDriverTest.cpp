@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/posix/kernel32/CopyTemps.h"
 #include "support/DialogFixture.h"
 
 namespace {
@@ -168,64 +169,171 @@ TEST_F(RunDriver, LongLogIsShownWholeAtEveryRefresh)
     EXPECT_EQ(firstAfterScroll, first) << "and is at the bottom";
 }
 
-// During a run the log box is not drawn at each refresh (a change to it
-// paints nothing); whether the run succeeds or fails, it is drawn at the end
-// and drawing is on again.
-TEST_F(RunDriver, LogBoxDrawingIsOffDuringARunAndOnAfterIt)
+// The log box's place on the screen, for the mouse.
+POINT LogBoxCentre()
+{
+    RECT rect{};
+    ::GetWindowRect(::GetDlgItem(ht::ActiveDialog(), IDC_LOG), &rect);
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// During a run, whether it succeeds or fails, the log box stays visible and
+// under the mouse, the user can click into it, and at every refresh it has
+// been drawn with the text it holds, which is the whole log.
+TEST_F(RunDriver, LogBoxStaysVisibleTakesTheMouseAndIsDrawnDuringARun)
 {
     struct Case {
         const char* script;
         bool fails;
     } const cases[] = {
-        {"REG Software\\Zev\\A A \"\"\r\nCP files\\*.dat \"\"\r\n", false},
+        {"REG Software\\Zev\\A A \"\"\r\nCP files\\*.dat \"\"\r\nRM *.old\r\n", false},
         {"REG Software\\Zev\\A A \"\"\r\nCP files\\*.dat \"\"\r\nCP missing.txt \"\"\r\n", true},
     };
     Install("Software\\Zev\\A", "A");
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i)
         WriteFile(UpdaterDir() + "/files/f" + std::to_string(i) + ".dat", "x");
-    // Whether invalidating the box makes a paint wait; the paint is then
-    // dropped, so that the run's own pump does not paint for ever.
-    auto paintWaits = [] {
-        HWND logBox = ::GetDlgItem(Dialog(), IDC_LOG);
-        ::InvalidateRect(logBox, NULL, TRUE);
-        MSG msg;
-        bool waits = ::PeekMessageA(&msg, logBox, WM_PAINT, WM_PAINT, PM_NOREMOVE) != FALSE;
-        ::RedrawWindow(logBox, NULL, NULL, RDW_VALIDATE);
-        return waits;
-    };
     for (const Case& c : cases) {
         WriteScript(c.script);
+        WriteFile(Linux("Apps/A/x.old"), "");
         CUpdaterDlg dlg;
-        int polls = 0;
-        bool inHook = false, paintedDuring = false, paintsAfter = false;
+        int polls = 0, hidden = 0, missed = 0, undrawn = 0, behind = 0;
+        bool clicked = false, focusedDuring = false;
+        std::string drawn, shown;
         Run(dlg, {[&] {
+                      ht::SetPaintHook([&](HWND hwnd) {
+                          if (hwnd == ::GetDlgItem(Dialog(), IDC_LOG))
+                              drawn = Text(IDC_LOG);
+                      });
                       ht::SetPollHook([&] {
-                          // The peek below polls too.
-                          if (inHook || Text(IDC_STATUS) != Sjis("アップデート中です。"))
+                          if (Text(IDC_STATUS) != Sjis("アップデート中です。"))
                               return;
-                          inHook = true;
                           ++polls;
-                          paintedDuring = paintWaits() || paintedDuring;
-                          inHook = false;
+                          HWND logBox = ::GetDlgItem(Dialog(), IDC_LOG);
+                          hidden += !::IsWindowVisible(logBox);
+                          missed += ::WindowFromPoint(LogBoxCentre()) != logBox;
+                          undrawn += drawn != Text(IDC_LOG);
+                          behind += Text(IDC_LOG) != dlg.Log().GetBuffer();
+                          focusedDuring = focusedDuring || Focus() == IDC_LOG;
+                          if (!clicked)
+                              clicked = ht::Click(Dialog(), IDC_LOG);
                       });
                       Click(IDOK);
                   },
                   [&] {
                       ht::SetPollHook(nullptr);
-                      paintsAfter = paintWaits();
+                      ht::SetPaintHook(nullptr);
+                      shown = Text(IDC_LOG);
                       Click(IDCANCEL);
                   }});
         EXPECT_EQ(dlg.LastRunFailed(), c.fails);
-        EXPECT_GT(polls, 0) << c.script;
-        EXPECT_FALSE(paintedDuring) << c.script;
-        EXPECT_TRUE(paintsAfter) << c.script;
+        EXPECT_GE(polls, 7) << c.script;
+        EXPECT_EQ(hidden, 0) << c.script;
+        EXPECT_EQ(missed, 0) << c.script;
+        EXPECT_EQ(undrawn, 0) << c.script;
+        EXPECT_EQ(behind, 0) << c.script;
+        EXPECT_TRUE(clicked) << c.script;
+        EXPECT_TRUE(focusedDuring) << "a click during the run puts the focus into the box\n" << c.script;
+        EXPECT_EQ(drawn, shown) << c.script;
+        EXPECT_EQ(drawn, dlg.Log().GetBuffer()) << c.script;
     }
 }
 
-// A log box that is slow to draw is drawn less often during a run: its
-// drawing takes a small share of the run, however long each draw takes.
-// Here each refresh waits 5 ms and each draw of the box 30 ms; a box drawn
-// every 100 ms whatever it costs would take about a fifth of the run.
+// What the log box last drew, and as each copy starts, that and the log:
+// the paint hook keeps the box's text at each paint, the copy hook looks.
+const CUpdaterDlg* g_running = nullptr;
+std::string g_drawn;
+struct AtCopy {
+    std::string drawn, log;
+};
+std::vector<AtCopy> g_atCopies;
+
+void NoteCopyStart(zev::posix::CopyStage stage)
+{
+    if (stage == zev::posix::CopyStage::kTempCreated && g_running != nullptr)
+        g_atCopies.push_back({g_drawn, g_running->Log().GetBuffer()});
+}
+
+// A box that is slow to take text in (each draw 30 ms) gets it now and then
+// during a run of small copies; but a large file's line is drawn before its
+// copy starts, and at the end, success or failure, the box holds and shows
+// the text of the last refresh, byte for byte.
+TEST_F(RunDriver, SlowLogBoxShowsALargeCopyBeforeItAndTheLastRefreshAtTheEnd)
+{
+    struct Case {
+        const char* script;
+        bool fails;
+        const char* unshown;  // logged after the last refresh
+    } const cases[] = {
+        {"REG Software\\Zev\\A A \"\"\r\nCP files\\*.dat \"\"\r\nCP big\\*.bin \"\"\r\nCP files\\*.dat \"\"\r\n"
+         "MKDIR d\r\n",
+         false, " を作成\r\n"},
+        {"REG Software\\Zev\\A A \"\"\r\nCP files\\*.dat \"\"\r\nCP big\\*.bin \"\"\r\nCP files\\*.dat \"\"\r\n"
+         "CP missing.txt \"\"\r\n",
+         true, ""},
+    };
+    Install("Software\\Zev\\A", "A");
+    const int files = 40;
+    for (int i = 0; i < files; ++i)
+        WriteFile(UpdaterDir() + "/files/f" + std::to_string(100 + i) + ".dat", "x");
+    // Just at the size from which a copy counts as long, and a small one.
+    WriteFile(UpdaterDir() + "/big/a.bin", std::string(4 * 1024 * 1024, 'b'));
+    WriteFile(UpdaterDir() + "/big/b.bin", "small");
+    const std::string bigLine = "C:\\Updater\\big\\a.bin を C:\\Apps\\A\\a.bin としてコピー\r\n";
+    for (const Case& c : cases) {
+        WriteScript(c.script);
+        CUpdaterDlg dlg;
+        std::string shown;
+        g_running = &dlg;
+        g_drawn.clear();
+        g_atCopies.clear();
+        zev::posix::SetCopyHookForTest(NoteCopyStart);
+        Run(dlg, {[&] {
+                      ht::SetPaintHook([&](HWND hwnd) {
+                          if (hwnd != ::GetDlgItem(Dialog(), IDC_LOG))
+                              return;
+                          g_drawn = Text(IDC_LOG);
+                          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                      });
+                      Click(IDOK);
+                  },
+                  [&] {
+                      ht::SetPaintHook(nullptr);
+                      shown = Text(IDC_LOG);
+                      Click(IDCANCEL);
+                  }});
+        zev::posix::SetCopyHookForTest(nullptr);
+        g_running = nullptr;
+
+        EXPECT_EQ(dlg.LastRunFailed(), c.fails);
+        ASSERT_EQ(g_atCopies.size(), 2u * files + 2u) << c.script;
+        auto endsWith = [](const std::string& text, const std::string& tail) {
+            return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        size_t big = 0;
+        while (big < g_atCopies.size() && !endsWith(g_atCopies[big].log, Sjis(bigLine)))
+            ++big;
+        ASSERT_LT(big, g_atCopies.size()) << "the large copy started";
+        const AtCopy& atBig = g_atCopies[big];
+        EXPECT_TRUE(atBig.drawn == atBig.log) << "as the large copy starts, the box shows:\n" << atBig.drawn;
+        // The small copies mostly start with the box some lines behind.
+        int behind = 0;
+        for (const AtCopy& at : g_atCopies)
+            behind += at.drawn != at.log;
+        EXPECT_GT(behind, files) << "the slow box was given text at every refresh";
+
+        std::string log = dlg.Log().GetBuffer();
+        std::string last = log.substr(0, log.size() - std::string(Sjis(c.unshown)).size());
+        EXPECT_TRUE(endsWith(log, Sjis(c.unshown)));
+        EXPECT_TRUE(shown == last) << "the box ends with the last refresh's text\n" << c.script;
+        EXPECT_TRUE(g_drawn == last) << "and shows it\n" << c.script;
+    }
+}
+
+// A log box that is slow to draw is given text and drawn less often during
+// a run: its drawing takes a small share of the run. Here each refresh
+// waits 5 ms and each draw of the box 30 ms; a box drawn every 100 ms
+// whatever it costs would take about a fifth of the run, at every refresh
+// six sevenths.
 TEST_F(RunDriver, SlowLogBoxTakesASmallShareOfTheRun)
 {
     using Clock = std::chrono::steady_clock;

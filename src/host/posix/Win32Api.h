@@ -75,6 +75,7 @@ int WINAPI GetWindowTextLengthA(HWND hWnd);
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL WINAPI IsWindowEnabled(HWND hWnd);
 BOOL WINAPI IsWindowVisible(HWND hWnd);
+HWND WINAPI WindowFromPoint(POINT Point);
 HWND WINAPI SetFocus(HWND hWnd);
 HWND WINAPI GetFocus();
 HWND WINAPI GetParent(HWND hWnd);

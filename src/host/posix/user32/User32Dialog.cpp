@@ -233,10 +233,18 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_ICONERASEBKGND:
         return 1;
     case WM_SETREDRAW:
-        // Turning drawing off drops what was waiting to be painted; turning
-        // it on paints nothing by itself (the caller redraws).
-        if (!wParam)
+        // As Windows does it: turning drawing off drops what was waiting to
+        // be painted and takes WS_VISIBLE away, so the window is neither
+        // drawn nor hit by the mouse, though its last picture stays on the
+        // screen; turning it on gives WS_VISIBLE back (to a hidden window
+        // too) and paints nothing by itself (the caller redraws). Neither
+        // tells the window with WM_SHOWWINDOW.
+        if (!wParam) {
             RedrawWindow(hWnd, NULL, NULL, RDW_VALIDATE | RDW_ALLCHILDREN);
+            w->style &= ~WS_VISIBLE;
+        } else {
+            w->style |= WS_VISIBLE;
+        }
         w->redrawOff = !wParam;
         return 0;
     case WM_CLOSE:

@@ -596,6 +596,58 @@ BOOL WINAPI IsIconic(HWND hWnd)
     return w != nullptr && (w->style & WS_MINIMIZE) != 0;
 }
 
+namespace {
+
+bool RectHolds(const RECT& rect, POINT point)
+{
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+// Whether the mouse can hit the window at all: a hidden window (WM_SETREDRAW
+// FALSE hides one too) or a disabled one is passed over, and so is a static
+// control, which answers WM_NCHITTEST with HTTRANSPARENT.
+bool Hittable(const Window* w)
+{
+    return (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && w->className != "Static";
+}
+
+}  // namespace
+
+// The top-level window under the point, the active one first, then the
+// others newest first; within it the deepest child under the point, siblings
+// in creation order (a dialog's first control lies on top). Windows have no
+// frame here, and a window is hit wherever its rectangle is.
+HWND WINAPI WindowFromPoint(POINT Point)
+{
+    WindowModel& model = Model();
+    std::vector<HWND> tops;
+    if (model.active != NULL)
+        tops.push_back(model.active);
+    for (auto it = model.order.rbegin(); it != model.order.rend(); ++it)
+        if (*it != model.active && !(FindWindowRecord(*it)->style & WS_CHILD))
+            tops.push_back(*it);
+    for (HWND top : tops) {
+        Window* w = FindWindowRecord(top);
+        RECT rect;
+        if (!Hittable(w) || !GetWindowRect(top, &rect) || !RectHolds(rect, Point))
+            continue;
+        HWND hit = top;
+        for (bool deeper = true; deeper;) {
+            deeper = false;
+            for (HWND child : FindWindowRecord(hit)->children) {
+                Window* c = FindWindowRecord(child);
+                if (c != nullptr && Hittable(c) && GetWindowRect(child, &rect) && RectHolds(rect, Point)) {
+                    hit = child;
+                    deeper = true;
+                    break;
+                }
+            }
+        }
+        return hit;
+    }
+    return NULL;
+}
+
 BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect)
 {
     Window* w = FindWindowRecord(hWnd);
