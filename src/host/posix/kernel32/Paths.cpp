@@ -561,7 +561,7 @@ bool ToLinuxPath(const char* windowsPath, std::string* linuxPath, PathStatus* st
 std::string ToWindowsPath(const std::string& linuxPath)
 {
     std::string absolute = linuxPath.empty() || linuxPath[0] != '/' ? JoinLinux(CurrentDir(), linuxPath) : linuxPath;
-    return Utf8ToCp932(LocationToWindowsUtf8(LinuxToLocation(absolute)));
+    return Utf8NameToCp932(LocationToWindowsUtf8(LinuxToLocation(absolute)));
 }
 
 std::string ProfileDirWindows()
