@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "PosixTestSupport.h"
+#include "host/posix/kernel32/CopyTemps.h"
+#include "host/posix/kernel32/Faults.h"
 #include "host/winapi.h"
 
 namespace {
@@ -161,6 +163,91 @@ TEST_F(FileOpsTest, CopyToANewNameTakesTheSourceAttributesAndTime)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(ReadFile(Linux("App/Fresh.txt")), "new contents");
 }
+
+// A copy onto a new name links its finished file to the name, which never
+// replaces a file: one that took the name meanwhile is dealt with as a file
+// that was there, and where the file system has no unnamed files, or the
+// system no way to name one, the copy goes through a temporary file.
+struct NewNameCase {
+    const char* title;
+    const char* meanwhile;  // what takes the name during the copy: "", "file", "read-only", "link"
+    const char* fault;      // "" or the step made to fail, with `err`
+    int err;
+    BOOL failIfExists;
+    DWORD error;           // 0: copied
+    const char* contents;  // of App/fresh.txt afterwards
+};
+
+void PrintTo(const NewNameCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+const char* g_meanwhile = "";
+std::string g_target;
+void TakeTheName(zev::posix::CopyStage stage)
+{
+    if (stage != zev::posix::CopyStage::kCopied || !*g_meanwhile)
+        return;
+    std::string kind = g_meanwhile;
+    g_meanwhile = "";  // once: the copy may be made again
+    if (kind == "link") {
+        if (symlink("../outside.txt", g_target.c_str()) != 0)
+            ADD_FAILURE() << "symlink";
+        return;
+    }
+    WriteFile(g_target, "other");
+    if (kind == "read-only")
+        chmod(g_target.c_str(), 0444);
+}
+
+class CopyToNewName : public FileOpsTest, public ::testing::WithParamInterface<NewNameCase> {
+protected:
+    void TearDown() override
+    {
+        zev::posix::SetCopyHookForTest(nullptr);
+        zev::posix::ClearFaults();
+        FileOpsTest::TearDown();
+    }
+};
+
+TEST_P(CopyToNewName, NeverLeavesAPartAndNeverWritesThroughWhatCameInTheWay)
+{
+    const NewNameCase& c = GetParam();
+    WriteFile(Linux("outside.txt"), "outside");
+    g_meanwhile = c.meanwhile;
+    g_target = Linux("App/fresh.txt");
+    zev::posix::SetCopyHookForTest(TakeTheName);
+    if (*c.fault)
+        zev::posix::InjectFault(c.fault, static_cast<uint32_t>(c.err));
+    SetLastError(0);
+    EXPECT_EQ(CopyFileA("C:\\new.txt", "C:\\App\\fresh.txt", c.failIfExists), c.error == 0);
+    if (c.error) {
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    if (*c.contents) {
+        EXPECT_EQ(ReadFile(Linux("App/fresh.txt")), c.contents);
+    } else {
+        EXPECT_FALSE(Exists(Linux("App/fresh.txt")));
+    }
+    EXPECT_EQ(ReadFile(Linux("outside.txt")), "outside");
+    EXPECT_EQ(EntriesIn(Linux("App")), *c.contents ? 2u : 1u) << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyToNewName,
+    ::testing::Values(
+        NewNameCase{"Plain", "", "", 0, FALSE, 0, "new contents"},
+        NewNameCase{"FileTookTheNameIsReplaced", "file", "", 0, FALSE, 0, "new contents"},
+        NewNameCase{"ReadOnlyFileTookTheNameIsKept", "read-only", "", 0, FALSE, ERROR_ACCESS_DENIED, "other"},
+        NewNameCase{"FailIfExistsKeepsTheFileThatTookTheName", "file", "", 0, TRUE, ERROR_FILE_EXISTS, "other"},
+        NewNameCase{"LinkTookTheNameIsReplacedNotWrittenThrough", "link", "", 0, FALSE, 0, "new contents"},
+        NewNameCase{"NoUnnamedFilesOnThisFileSystem", "", "O_TMPFILE", EOPNOTSUPP, FALSE, 0, "new contents"},
+        NewNameCase{"OldKernelWithoutUnnamedFiles", "", "O_TMPFILE", EISDIR, FALSE, 0, "new contents"},
+        NewNameCase{"NoWayToNameAnUnnamedFile", "", "linkat", ENOLINK, FALSE, 0, "new contents"},
+        NewNameCase{"DiskFullFailsTheCopy", "", "O_TMPFILE", ENOSPC, FALSE, 112, ""},
+        NewNameCase{"LinkFailureFailsTheCopy", "", "linkat", EACCES, FALSE, ERROR_ACCESS_DENIED, ""}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 // An empty file, and one that says it is empty but is not (those of /proc).
 TEST_F(FileOpsTest, CopyOfFilesOfNoStatedSize)

@@ -111,6 +111,11 @@ struct OddNameCase {
     bool okLeft;  // deletes go in search order up to the failure
 };
 
+void PrintTo(const OddNameCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
 class RemoveOddNames : public FileSteps, public ::testing::WithParamInterface<OddNameCase> {};
 
 TEST_P(RemoveOddNames, MatchesByWhatCanBeReadAndNeverSkipsSilently)

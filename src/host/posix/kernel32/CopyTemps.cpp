@@ -1,5 +1,6 @@
-// Temporary files of copies: creation, the signal handler that removes them,
-// and the removal of those a killed process left behind.
+// The files of copies in progress: unnamed files and their linking;
+// temporary files, the signal handler that removes them, and the removal of
+// those a killed process left behind.
 #include "CopyTemps.h"
 
 #include <dirent.h>
@@ -13,8 +14,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <set>
+
+#include "Faults.h"
 
 namespace zev::posix {
 
@@ -197,28 +201,49 @@ bool CopyTemp::Create(const std::string& folder)
     return true;
 }
 
-bool CopyTemp::CreateAt(const std::string& target)
+bool CopyTemp::CreateUnnamed(const std::string& folder)
 {
     IgnoreFileSizeSignal();
-    ArmEndSignals();
-    EndSignalsBlocked blocked;
-    // O_EXCL: a file or link that came in the way is never written through.
-    fd_ = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd_ < 0)
+    uint32_t fault;
+    if (TakeFault("O_TMPFILE", &fault)) {
+        errno = static_cast<int>(fault);
         return false;
-    path_ = target;
-    atTarget_ = true;
-    slot_ = ClaimSlot(path_);
-    return true;
+    }
+    fd_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    return fd_ >= 0;
+}
+
+bool CopyTemp::UnnamedRefused(int err)
+{
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
 }
 
 bool CopyTemp::Commit(const std::string& target)
 {
+    if (path_.empty()) {
+        // The finished file gets its name in one step. Through /proc, which
+        // needs no privilege; AT_EMPTY_PATH where /proc is missing.
+        uint32_t fault;
+        if (TakeFault("linkat", &fault)) {
+            errno = static_cast<int>(fault);
+            return false;
+        }
+        char self[40];
+        snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+        if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno != ENOENT || access("/proc/self/fd", F_OK) == 0)
+                return false;
+            if (linkat(fd_, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) != 0) {
+                if (errno == ENOENT || errno == EPERM)
+                    errno = ENOLINK;
+                return false;
+            }
+        }
+        return Keep();
+    }
     // Complete under its own name: an end signal before the slot is
     // released removes a whole copy, one after it leaves one; neither leaves
     // a part.
-    if (atTarget_)
-        return Keep();
     EndSignalsBlocked blocked;
     if (rename(path_.c_str(), target.c_str()) != 0)
         return false;
