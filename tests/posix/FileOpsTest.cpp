@@ -143,6 +143,45 @@ TEST_F(FileOpsTest, CopyCreatesANewFile)
     EXPECT_EQ(Mode(Linux("App/fresh.txt")), Mode(Linux("new.txt")));
 }
 
+// A copy trusts the attribute reset just before it that its target is
+// missing; a file that takes the name in between is still replaced as an
+// existing one, or kept when it is read-only. Nothing else trusts it.
+TEST_F(FileOpsTest, AFileThatTakesTheNameAfterTheAttributeResetIsDealtWith)
+{
+    struct Case {
+        mode_t mode;
+        BOOL copied;
+        const char* contents;
+    };
+    for (const Case& c : {Case{0644, TRUE, "new contents"}, Case{0444, FALSE, "other"}}) {
+        EXPECT_FALSE(SetFileAttributesA("C:\\App\\later.txt", FILE_ATTRIBUTE_NORMAL));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        WriteFile(Linux("App/later.txt"), "other");
+        ASSERT_EQ(chmod(Linux("App/later.txt").c_str(), c.mode), 0);
+        EXPECT_EQ(CopyFileA("C:\\new.txt", "C:\\App\\later.txt", FALSE), c.copied) << c.mode;
+        EXPECT_EQ(ReadFile(Linux("App/later.txt")), c.contents);
+        EXPECT_EQ(EntriesIn(Linux("App")), 2u);
+        ASSERT_EQ(chmod(Linux("App/later.txt").c_str(), 0644), 0);
+        ASSERT_EQ(unlink(Linux("App/later.txt").c_str()), 0);
+    }
+    EXPECT_EQ(GetFileAttributesA("C:\\App\\later.txt"), INVALID_FILE_ATTRIBUTES);
+    WriteFile(Linux("App/later.txt"), "other");
+    EXPECT_EQ(GetFileAttributesA("C:\\App\\later.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+}
+
+// A new file has the source's permissions whatever the umask lets through.
+TEST_F(FileOpsTest, CopyToANewNameKeepsThePermissionsPastTheUmask)
+{
+    const mode_t oldMask = umask(022);
+    for (mode_t mode : {0644, 0666, 0755, 0444, 0600}) {
+        ASSERT_EQ(chmod(Linux("new.txt").c_str(), mode), 0);
+        std::string target = "C:\\App\\mode" + std::to_string(mode) + ".txt";
+        ASSERT_TRUE(CopyFileA("C:\\new.txt", target.c_str(), FALSE)) << mode;
+        EXPECT_EQ(Mode(Linux("App/mode" + std::to_string(mode) + ".txt")), mode);
+    }
+    umask(oldMask);
+}
+
 // A new file is written in place rather than renamed into it: it takes the
 // source's attributes and time all the same, and is found in any case at once.
 TEST_F(FileOpsTest, CopyToANewNameTakesTheSourceAttributesAndTime)

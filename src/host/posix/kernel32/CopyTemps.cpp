@@ -155,6 +155,27 @@ void ReleaseSlot(int slot)
         g_slots[slot].state.store(0);
 }
 
+// The process's umask, read once from /proc (reading it with umask() would
+// change it for a moment under the other threads); ~0 when unknown.
+mode_t ProcessUmask()
+{
+    static mode_t mask = [] {
+        mode_t found = static_cast<mode_t>(~0u);
+        if (FILE* f = fopen("/proc/self/status", "re")) {
+            char line[256];
+            unsigned value;
+            while (fgets(line, sizeof line, f))
+                if (sscanf(line, "Umask: %o", &value) == 1) {
+                    found = static_cast<mode_t>(value);
+                    break;
+                }
+            fclose(f);
+        }
+        return found;
+    }();
+    return mask;
+}
+
 bool IsTempName(const char* name)
 {
     return strncmp(name, kTempPrefix, sizeof kTempPrefix - 1) == 0 && strlen(name) == sizeof kTempPattern - 1;
@@ -201,7 +222,7 @@ bool CopyTemp::Create(const std::string& folder)
     return true;
 }
 
-bool CopyTemp::CreateUnnamed(const std::string& folder)
+bool CopyTemp::CreateUnnamed(const std::string& folder, mode_t mode)
 {
     IgnoreFileSizeSignal();
     uint32_t fault;
@@ -209,8 +230,15 @@ bool CopyTemp::CreateUnnamed(const std::string& folder)
         errno = static_cast<int>(fault);
         return false;
     }
-    fd_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    return fd_ >= 0;
+    // Unnamed, the file can be reached by no one while it has the final
+    // permissions, read-only ones included: the copy needs no call to set them.
+    fd_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ < 0)
+        return false;
+    mode_t mask = ProcessUmask();
+    if (mask != static_cast<mode_t>(~0u))
+        mode_ = mode & ~mask;
+    return true;
 }
 
 bool CopyTemp::UnnamedRefused(int err)

@@ -10,6 +10,8 @@
 // (SIGKILL, power loss) is removed when its folder is next copied into.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace zev::posix {
@@ -31,11 +33,14 @@ public:
 
     // Creates a temporary file in `folder`; false with errno set.
     bool Create(const std::string& folder);
-    // Creates an unnamed file in `folder`; false with errno set.
+    // Creates an unnamed file in `folder` with the permissions `mode`, as
+    // far as the umask lets them through; false with errno set.
     // UnnamedRefused tells the errors of a file system without them.
-    bool CreateUnnamed(const std::string& folder);
+    bool CreateUnnamed(const std::string& folder, mode_t mode);
     static bool UnnamedRefused(int err);
     int fd() const { return fd_; }
+    // True when the file is known to have the permissions `mode`.
+    bool HasMode(mode_t mode) const { return mode_ == mode; }
     // Keeps it as `target`, then closes it; false with errno set. A
     // temporary file is renamed over the target. An unnamed file is linked
     // to it, which never replaces a file: EEXIST when one came in the way
@@ -48,8 +53,9 @@ private:
     bool Keep();
 
     int fd_ = -1;
-    int slot_ = -1;     // its place in the list the signal handler removes
-    std::string path_;  // empty for an unnamed file
+    int slot_ = -1;                           // its place in the list the signal handler removes
+    mode_t mode_ = static_cast<mode_t>(~0u);  // the permissions it was created with, when known
+    std::string path_;                        // empty for an unnamed file
 };
 
 // Removes the temporary files no living copy holds from `folder`, once per

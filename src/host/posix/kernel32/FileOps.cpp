@@ -42,6 +42,12 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = fd;
+    }
 
 private:
     int fd_;
@@ -116,7 +122,8 @@ int CopyInto(CopyTemp* out, int in, const struct stat& from, const std::string& 
     if (ok) {
         // The copy takes the source's attributes and last-write time, as on Windows.
         const struct timespec times[2] = {from.st_atim, from.st_mtim};
-        ok = fchmod(out->fd(), from.st_mode & 0777) == 0 && futimens(out->fd(), times) == 0;
+        const mode_t mode = from.st_mode & 0777;
+        ok = (out->HasMode(mode) || fchmod(out->fd(), mode) == 0) && futimens(out->fd(), times) == 0;
     }
     if (ok)
         RunCopyHook(CopyStage::kCopied);
@@ -169,14 +176,22 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
         return Fail(fault);
     std::string source, target;
     PathStatus seen;
-    if (!ToLinuxPath(lpExistingFileName, &source) || !ToLinuxPath(lpNewFileName, &target, &seen))
+    if (!ToLinuxPathAsWritten(lpExistingFileName, &source) || !ToLinuxPathForNewFile(lpNewFileName, &target, &seen))
         return FALSE;
 
     auto lock = LockOpenFiles();
     // Opened before it is looked at, and without waiting: a FIFO would block
     // the open, and it or a device the copy, for ever. What is looked at is
-    // then the very file that is read.
-    FileDescriptor in(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // then the very file that is read. Opened as written first, which is
+    // where it usually is, and looked for ignoring case only when it is not
+    // there.
+    const int readOnly = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    FileDescriptor in(open(source.c_str(), readOnly));
+    if (in.get() < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        if (!ToLinuxPath(lpExistingFileName, &source))
+            return FALSE;
+        in.reset(open(source.c_str(), readOnly));
+    }
     if (in.get() < 0)
         return Fail(Win32ErrorFromErrno(errno, source));
     struct stat from;
@@ -225,7 +240,7 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
         folderKnown = stat(folder.c_str(), &folderBefore) == 0;
     if (!exists) {
         CopyTemp unnamed;
-        if (unnamed.CreateUnnamed(folder)) {
+        if (unnamed.CreateUnnamed(folder, from.st_mode & 0777)) {
             int err = CopyInto(&unnamed, in.get(), from, target);
             if (err == 0)
                 return Copied(target, folder, folderKnown, folderBefore);
