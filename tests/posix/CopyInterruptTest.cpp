@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -202,6 +204,27 @@ TEST_F(CopyInterrupt, SigkillAtAnyStageLeavesNoPartOfANewFile)
     }
 }
 
+// True when the file holds exactly `expected`; read in pieces, so that
+// checking many large files stays quick in a sanitizer build too.
+bool Holds(const std::string& path, std::string_view expected)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::vector<char> buffer(64 * 1024);
+    size_t at = 0;
+    bool same = true;
+    while (same) {
+        size_t n = fread(buffer.data(), 1, buffer.size(), f);
+        if (n == 0)
+            break;
+        same = at + n <= expected.size() && memcmp(buffer.data(), expected.data() + at, n) == 0;
+        at += n;
+    }
+    fclose(f);
+    return same && at == expected.size();
+}
+
 // SIGKILL at random moments of a child copying many files, into one folder
 // after another, most onto new names and some over old files: whenever it
 // dies, every destination holds its old contents, all of the new ones, or
@@ -257,7 +280,10 @@ TEST_F(CopyInterrupt, SigkillAtRandomMomentsLeavesOldNewOrNothing)
 
     const unsigned seed = std::random_device()();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delay(0, std::max<long>(1000, once.count() * (kFolders / 2)));
+    // Kills within the first half of the child's work, and within half a
+    // second where a slow build (sanitizers) makes the work long.
+    const long latest = std::min<long>(500000, once.count() * (kFolders / 2));
+    std::uniform_int_distribution<long> delay(0, std::max<long>(1000, latest));
     int killedMidway = 0;
     for (int round = 0; round < 10; ++round) {
         const long us = delay(random);
@@ -283,11 +309,12 @@ TEST_F(CopyInterrupt, SigkillAtRandomMomentsLeavesOldNewOrNothing)
                     if (found == name(k))
                         i = k;
                 ASSERT_GE(i, 0) << "an unexpected name " << e.path() << " (seed " << seed << ")";
-                const std::string now = ReadFile(e.path().string());
-                const bool old = withOld && i % 4 == 0 && now == "old";
-                EXPECT_TRUE(old || now == contents[i])
-                    << e.path() << " holds " << now.size() << " of " << contents[i].size() << " bytes after a kill at "
-                    << us << " us, one folder taking " << once.count() << " us (seed " << seed << ")";
+                const std::string path = e.path().string();
+                const bool old = withOld && i % 4 == 0 && Holds(path, "old");
+                EXPECT_TRUE(old || Holds(path, contents[i]))
+                    << path << " holds " << std::filesystem::file_size(e.path()) << " of " << contents[i].size()
+                    << " bytes after a kill at " << us << " us, one folder taking " << once.count() << " us (seed "
+                    << seed << ")";
             }
         }
     }

@@ -259,8 +259,11 @@ bool CopyTemp::Commit(const std::string& target)
         char self[40];
         snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
         if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            if (errno != ENOENT || access("/proc/self/fd", F_OK) == 0)
+            const int err = errno;
+            if (err != ENOENT || access("/proc/self/fd", F_OK) == 0) {
+                errno = err;
                 return false;
+            }
             if (linkat(fd_, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) != 0) {
                 if (errno == ENOENT || errno == EPERM)
                     errno = ENOLINK;
