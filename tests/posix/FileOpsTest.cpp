@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "PosixTestSupport.h"
+#include "host/posix/kernel32/CopyTemps.h"
+#include "host/posix/kernel32/Faults.h"
 #include "host/winapi.h"
 
 namespace {
@@ -141,6 +143,45 @@ TEST_F(FileOpsTest, CopyCreatesANewFile)
     EXPECT_EQ(Mode(Linux("App/fresh.txt")), Mode(Linux("new.txt")));
 }
 
+// A copy trusts the attribute reset just before it that its target is
+// missing; a file that takes the name in between is still replaced as an
+// existing one, or kept when it is read-only. Nothing else trusts it.
+TEST_F(FileOpsTest, AFileThatTakesTheNameAfterTheAttributeResetIsDealtWith)
+{
+    struct Case {
+        mode_t mode;
+        BOOL copied;
+        const char* contents;
+    };
+    for (const Case& c : {Case{0644, TRUE, "new contents"}, Case{0444, FALSE, "other"}}) {
+        EXPECT_FALSE(SetFileAttributesA("C:\\App\\later.txt", FILE_ATTRIBUTE_NORMAL));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        WriteFile(Linux("App/later.txt"), "other");
+        ASSERT_EQ(chmod(Linux("App/later.txt").c_str(), c.mode), 0);
+        EXPECT_EQ(CopyFileA("C:\\new.txt", "C:\\App\\later.txt", FALSE), c.copied) << c.mode;
+        EXPECT_EQ(ReadFile(Linux("App/later.txt")), c.contents);
+        EXPECT_EQ(EntriesIn(Linux("App")), 2u);
+        ASSERT_EQ(chmod(Linux("App/later.txt").c_str(), 0644), 0);
+        ASSERT_EQ(unlink(Linux("App/later.txt").c_str()), 0);
+    }
+    EXPECT_EQ(GetFileAttributesA("C:\\App\\later.txt"), INVALID_FILE_ATTRIBUTES);
+    WriteFile(Linux("App/later.txt"), "other");
+    EXPECT_EQ(GetFileAttributesA("C:\\App\\later.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+}
+
+// A new file has the source's permissions whatever the umask lets through.
+TEST_F(FileOpsTest, CopyToANewNameKeepsThePermissionsPastTheUmask)
+{
+    const mode_t oldMask = umask(022);
+    for (mode_t mode : {0644, 0666, 0755, 0444, 0600}) {
+        ASSERT_EQ(chmod(Linux("new.txt").c_str(), mode), 0);
+        std::string target = "C:\\App\\mode" + std::to_string(mode) + ".txt";
+        ASSERT_TRUE(CopyFileA("C:\\new.txt", target.c_str(), FALSE)) << mode;
+        EXPECT_EQ(Mode(Linux("App/mode" + std::to_string(mode) + ".txt")), mode);
+    }
+    umask(oldMask);
+}
+
 // A new file is written in place rather than renamed into it: it takes the
 // source's attributes and time all the same, and is found in any case at once.
 TEST_F(FileOpsTest, CopyToANewNameTakesTheSourceAttributesAndTime)
@@ -161,6 +202,91 @@ TEST_F(FileOpsTest, CopyToANewNameTakesTheSourceAttributesAndTime)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(ReadFile(Linux("App/Fresh.txt")), "new contents");
 }
+
+// A copy onto a new name links its finished file to the name, which never
+// replaces a file: one that took the name meanwhile is dealt with as a file
+// that was there, and where the file system has no unnamed files, or the
+// system no way to name one, the copy goes through a temporary file.
+struct NewNameCase {
+    const char* title;
+    const char* meanwhile;  // what takes the name during the copy: "", "file", "read-only", "link"
+    const char* fault;      // "" or the step made to fail, with `err`
+    int err;
+    BOOL failIfExists;
+    DWORD error;           // 0: copied
+    const char* contents;  // of App/fresh.txt afterwards
+};
+
+void PrintTo(const NewNameCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+const char* g_meanwhile = "";
+std::string g_target;
+void TakeTheName(zev::posix::CopyStage stage)
+{
+    if (stage != zev::posix::CopyStage::kCopied || !*g_meanwhile)
+        return;
+    std::string kind = g_meanwhile;
+    g_meanwhile = "";  // once: the copy may be made again
+    if (kind == "link") {
+        if (symlink("../outside.txt", g_target.c_str()) != 0)
+            ADD_FAILURE() << "symlink";
+        return;
+    }
+    WriteFile(g_target, "other");
+    if (kind == "read-only")
+        chmod(g_target.c_str(), 0444);
+}
+
+class CopyToNewName : public FileOpsTest, public ::testing::WithParamInterface<NewNameCase> {
+protected:
+    void TearDown() override
+    {
+        zev::posix::SetCopyHookForTest(nullptr);
+        zev::posix::ClearFaults();
+        FileOpsTest::TearDown();
+    }
+};
+
+TEST_P(CopyToNewName, NeverLeavesAPartAndNeverWritesThroughWhatCameInTheWay)
+{
+    const NewNameCase& c = GetParam();
+    WriteFile(Linux("outside.txt"), "outside");
+    g_meanwhile = c.meanwhile;
+    g_target = Linux("App/fresh.txt");
+    zev::posix::SetCopyHookForTest(TakeTheName);
+    if (*c.fault)
+        zev::posix::InjectFault(c.fault, static_cast<uint32_t>(c.err));
+    SetLastError(0);
+    EXPECT_EQ(CopyFileA("C:\\new.txt", "C:\\App\\fresh.txt", c.failIfExists), c.error == 0);
+    if (c.error) {
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    if (*c.contents) {
+        EXPECT_EQ(ReadFile(Linux("App/fresh.txt")), c.contents);
+    } else {
+        EXPECT_FALSE(Exists(Linux("App/fresh.txt")));
+    }
+    EXPECT_EQ(ReadFile(Linux("outside.txt")), "outside");
+    EXPECT_EQ(EntriesIn(Linux("App")), *c.contents ? 2u : 1u) << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyToNewName,
+    ::testing::Values(
+        NewNameCase{"Plain", "", "", 0, FALSE, 0, "new contents"},
+        NewNameCase{"FileTookTheNameIsReplaced", "file", "", 0, FALSE, 0, "new contents"},
+        NewNameCase{"ReadOnlyFileTookTheNameIsKept", "read-only", "", 0, FALSE, ERROR_ACCESS_DENIED, "other"},
+        NewNameCase{"FailIfExistsKeepsTheFileThatTookTheName", "file", "", 0, TRUE, ERROR_FILE_EXISTS, "other"},
+        NewNameCase{"LinkTookTheNameIsReplacedNotWrittenThrough", "link", "", 0, FALSE, 0, "new contents"},
+        NewNameCase{"NoUnnamedFilesOnThisFileSystem", "", "O_TMPFILE", EOPNOTSUPP, FALSE, 0, "new contents"},
+        NewNameCase{"OldKernelWithoutUnnamedFiles", "", "O_TMPFILE", EISDIR, FALSE, 0, "new contents"},
+        NewNameCase{"NoWayToNameAnUnnamedFile", "", "linkat", ENOLINK, FALSE, 0, "new contents"},
+        NewNameCase{"DiskFullFailsTheCopy", "", "O_TMPFILE", ENOSPC, FALSE, 112, ""},
+        NewNameCase{"LinkFailureFailsTheCopy", "", "linkat", EACCES, FALSE, ERROR_ACCESS_DENIED, ""}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 // An empty file, and one that says it is empty but is not (those of /proc).
 TEST_F(FileOpsTest, CopyOfFilesOfNoStatedSize)

@@ -129,6 +129,33 @@ TEST_F(FindFilesTest, NamesWithoutACodePage932FormShowQuestionMarks)
     EXPECT_EQ(Names(FindAll("C:\\Odd\\*.txt")), std::vector<std::string>{"smile?.txt"});
 }
 
+// A Linux name that is not valid UTF-8, or holds a character whose code page
+// 932 form would read back as another one, is shown with one '?' for each
+// character the pattern matcher counted; the name so shown reaches no file.
+TEST_F(FindFilesTest, NamesThatCannotBeShownHaveOneQuestionMarkPerCharacter)
+{
+    MakeDirs(Linux("Odd"));
+    struct Case {
+        const char* linuxName;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"bad\xFF.bak", "bad?.bak"},
+        {"\xE3\x82.bak", "??.bak"},                 // cut short: two bytes, two characters
+        {"\xED\xA0\x80.bak", "???.bak"},            // a surrogate
+        {"..\xC2\xA5up.bak", "..?up.bak"},          // U+00A5 would read back as a backslash
+        {"\xE3\x80\x9C.bak", "?.bak"},              // U+301C would read back as U+FF5E
+        {"\xE8\xA1\xA8\xFF.bak", "\x95\x5C?.bak"},  // 表 shown, the stray byte not
+    };
+    for (const Case& c : cases) {
+        zevtest::WriteFile(Linux("Odd/") + c.linuxName, "");
+        EXPECT_EQ(Names(FindAll("C:\\Odd\\*.bak")), std::vector<std::string>{c.shown}) << c.shown;
+        // As shown, the name is no path to any file.
+        EXPECT_EQ(GetFileAttributesA((std::string("C:\\Odd\\") + c.shown).c_str()), INVALID_FILE_ATTRIBUTES);
+        std::remove((Linux("Odd/") + c.linuxName).c_str());
+    }
+}
+
 TEST_F(FindFilesTest, HandlesAreChecked)
 {
     WIN32_FIND_DATAA data;

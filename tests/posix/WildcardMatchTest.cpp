@@ -56,6 +56,45 @@ TEST(WildcardMatch, FollowsTheWindowsRules)
     }
 }
 
+// Linux names need not be valid UTF-8. Each byte that starts no well-formed
+// character is one character of its own, which only '?' and '*' match; it
+// never swallows the bytes after it (a dot above all).
+const WildcardCase kIllFormedNames[] = {
+    {"*.bak", "bad\xFF.bak", true},
+    {"bad?.bak", "bad\xFF.bak", true},
+    {"bad.bak", "bad\xFF.bak", false},
+    {"bad??.bak", "bad\xFF.bak", true},  // '?' before a dot may match nothing
+    {"*.bak", "x\xC0nbak", false},       // 0xC0 0x6E would read as an overlong '.'
+    {"*.bak", "x\300\256bak", false},    // 0xC0 0xAE, the two-byte overlong form of '.'
+    {"x??bak", "x\300\256bak", true},
+    {"*.txt", "\xE3\x82.txt", true},  // a three-byte character cut short: two bytes
+    {"??.txt", "\xE3\x82.txt", true},
+    {"?.txt", "\xE3\x82.txt", false},
+    {"*.txt", "\xF0\x9F\x98.txt", true},  // a four-byte one cut short
+    {"???.txt", "\xF0\x9F\x98.txt", true},
+    {"*.txt", "\x80\xBF.txt", true},  // continuation bytes alone
+    {"???", "\xED\xA0\x80", true},    // a surrogate is three bytes, three characters
+    {"?", "\xED\xA0\x80", false},
+    {"*", "\xF4\x90\x80\x80", true},  // past U+10FFFF
+    {"????", "\xF4\x90\x80\x80", true},
+    {"?", "\xF4\x90\x80\x80", false},
+    {"a", "\xE1", false},  // a lead byte at the end
+    {"?", "\xE1", true},
+    // Valid Japanese names beside them: one character each, as before.
+    {"*.bak", "\xE8\xA1\xA8.bak", true},  // 表.bak
+    {"?.bak", "\xE8\xA1\xA8.bak", true},
+    {"\xE8\xA1\xA8?.bak", "\xE8\xA1\xA8\xFF.bak", true},
+    {"\xE8\xA1\xA8.bak", "\xE8\xA1\xA8\xFF.bak", false},
+};
+
+TEST(WildcardMatch, IllFormedBytesAreCharactersOfTheirOwn)
+{
+    for (const WildcardCase& c : kIllFormedNames) {
+        EXPECT_EQ(zev::posix::MatchesWildcard(c.pattern, c.name), c.matches)
+            << "pattern \"" << c.pattern << "\", name \"" << ::testing::PrintToString(std::string(c.name)) << "\"";
+    }
+}
+
 TEST(WildcardMatch, LongNamesWithManyStarsFinishQuickly)
 {
     std::string name(250, 'a');

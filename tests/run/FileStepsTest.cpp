@@ -98,6 +98,51 @@ TEST_F(FileSteps, RemoveInADirectoryWhoseNameHasATrailByte0x5C)
     EXPECT_EQ(Log(), Sjis("C:\\Apps\\T\\ソフト\\表.txt を削除\r\n"));
 }
 
+// An RM of *.bak beside ok.bak, in a folder that also holds one Linux name
+// that is not valid UTF-8 or cannot be shown in code page 932. Such a name is
+// matched by what can be read of it; its delete then fails, so the run stops
+// on it visibly instead of passing it over or reaching another file.
+struct OddNameCase {
+    const char* title;
+    std::string linuxName;
+    bool succeeds;
+    std::string log;  // UTF-8 here, code page 932 in the log
+    bool oddNameLeft;
+    bool okLeft;  // deletes go in search order up to the failure
+};
+
+void PrintTo(const OddNameCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class RemoveOddNames : public FileSteps, public ::testing::WithParamInterface<OddNameCase> {};
+
+TEST_P(RemoveOddNames, MatchesByWhatCanBeReadAndNeverSkipsSilently)
+{
+    const OddNameCase& c = GetParam();
+    WriteFile(Linux("Apps/up.bak"), "beside the install folder");
+    WriteFile(Install("ok.bak"), "ok");
+    WriteFile(Install(c.linuxName), "odd");
+    EXPECT_EQ(dlg_->RemoveFiles(target_, Op(OP_RM, "*.bak")), c.succeeds);
+    EXPECT_EQ(Log(), Sjis(c.log));
+    EXPECT_EQ(Exists(Install(c.linuxName)), c.oddNameLeft);
+    EXPECT_EQ(Exists(Install("ok.bak")), c.okLeft);
+    EXPECT_EQ(ReadFile(Linux("Apps/up.bak")), "beside the install folder");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RemoveOddNames,
+    ::testing::Values(OddNameCase{"StrayByte", "bad\xFF.bak", false, "C:\\Apps\\T\\bad?.bak を削除\r\n", true, true},
+                      OddNameCase{"OverlongDot", "x\xC0nbak", true, "C:\\Apps\\T\\ok.bak を削除\r\n", true, false},
+                      OddNameCase{"CutShort", "\xE3\x82.bak", false,
+                                  "C:\\Apps\\T\\ok.bak を削除\r\nC:\\Apps\\T\\??.bak を削除\r\n", true, false},
+                      OddNameCase{"YenSignIsNoBackslash", "..\xC2\xA5up.bak", false,
+                                  "C:\\Apps\\T\\..?up.bak を削除\r\n", true, true},
+                      OddNameCase{"JapaneseName", "表.bak", true,
+                                  "C:\\Apps\\T\\ok.bak を削除\r\nC:\\Apps\\T\\表.bak を削除\r\n", false, false}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 struct MkdirCase {
     const char* title;
     const char* existing;  // "dir", "file" or ""

@@ -1,5 +1,6 @@
-// Temporary files of copies: creation, the signal handler that removes them,
-// and the removal of those a killed process left behind.
+// The files of copies in progress: unnamed files and their linking;
+// temporary files, the signal handler that removes them, and the removal of
+// those a killed process left behind.
 #include "CopyTemps.h"
 
 #include <dirent.h>
@@ -13,8 +14,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <set>
+
+#include "Faults.h"
 
 namespace zev::posix {
 
@@ -151,6 +155,27 @@ void ReleaseSlot(int slot)
         g_slots[slot].state.store(0);
 }
 
+// The process's umask, read once from /proc (reading it with umask() would
+// change it for a moment under the other threads); ~0 when unknown.
+mode_t ProcessUmask()
+{
+    static mode_t mask = [] {
+        mode_t found = static_cast<mode_t>(~0u);
+        if (FILE* f = fopen("/proc/self/status", "re")) {
+            char line[256];
+            unsigned value;
+            while (fgets(line, sizeof line, f))
+                if (sscanf(line, "Umask: %o", &value) == 1) {
+                    found = static_cast<mode_t>(value);
+                    break;
+                }
+            fclose(f);
+        }
+        return found;
+    }();
+    return mask;
+}
+
 bool IsTempName(const char* name)
 {
     return strncmp(name, kTempPrefix, sizeof kTempPrefix - 1) == 0 && strlen(name) == sizeof kTempPattern - 1;
@@ -197,28 +222,59 @@ bool CopyTemp::Create(const std::string& folder)
     return true;
 }
 
-bool CopyTemp::CreateAt(const std::string& target)
+bool CopyTemp::CreateUnnamed(const std::string& folder, mode_t mode)
 {
     IgnoreFileSizeSignal();
-    ArmEndSignals();
-    EndSignalsBlocked blocked;
-    // O_EXCL: a file or link that came in the way is never written through.
-    fd_ = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    uint32_t fault;
+    if (TakeFault("O_TMPFILE", &fault)) {
+        errno = static_cast<int>(fault);
+        return false;
+    }
+    // Unnamed, the file can be reached by no one while it has the final
+    // permissions, read-only ones included: the copy needs no call to set them.
+    fd_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ < 0)
         return false;
-    path_ = target;
-    atTarget_ = true;
-    slot_ = ClaimSlot(path_);
+    mode_t mask = ProcessUmask();
+    if (mask != static_cast<mode_t>(~0u))
+        mode_ = mode & ~mask;
     return true;
+}
+
+bool CopyTemp::UnnamedRefused(int err)
+{
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
 }
 
 bool CopyTemp::Commit(const std::string& target)
 {
+    if (path_.empty()) {
+        // The finished file gets its name in one step. Through /proc, which
+        // needs no privilege; AT_EMPTY_PATH where /proc is missing.
+        uint32_t fault;
+        if (TakeFault("linkat", &fault)) {
+            errno = static_cast<int>(fault);
+            return false;
+        }
+        char self[40];
+        snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+        if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            const int err = errno;
+            if (err != ENOENT || access("/proc/self/fd", F_OK) == 0) {
+                errno = err;
+                return false;
+            }
+            if (linkat(fd_, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) != 0) {
+                if (errno == ENOENT || errno == EPERM)
+                    errno = ENOLINK;
+                return false;
+            }
+        }
+        return Keep();
+    }
     // Complete under its own name: an end signal before the slot is
     // released removes a whole copy, one after it leaves one; neither leaves
     // a part.
-    if (atTarget_)
-        return Keep();
     EndSignalsBlocked blocked;
     if (rename(path_.c_str(), target.c_str()) != 0)
         return false;

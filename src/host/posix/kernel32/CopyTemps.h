@@ -1,9 +1,16 @@
-// The temporary files a copy writes beside its target before renaming it into
-// place. A copy cut short must leave the old file and no litter: SIGTERM,
+// The files a copy writes before its target gets them. A copy cut short at
+// any moment must leave the old file, or no file at all, and no litter.
+// A copy onto a new name writes an unnamed file in the target's folder
+// (O_TMPFILE) and links it to its name when it is complete: a killed
+// process leaves nothing, and no signal handling is needed. A copy over an
+// existing file (or where the file system has no unnamed files) writes a
+// temporary file beside the target and renames it into place: SIGTERM,
 // SIGHUP and SIGINT remove the temporary files of copies in progress before
 // the process ends, and one left by a process that could not clean up
 // (SIGKILL, power loss) is removed when its folder is next copied into.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -14,10 +21,9 @@ namespace zev::posix {
 // dying.
 void IgnoreFileSizeSignal();
 
-// The file a copy in progress writes: a temporary file created beside the
-// target, or, when there is no old file to keep, the target itself, created
-// anew. The destructor removes it unless Commit kept it; so do the end
-// signals.
+// The file a copy in progress writes: an unnamed file in the target's
+// folder, or a temporary file created beside the target. The destructor
+// removes it unless Commit kept it; so do the end signals.
 class CopyTemp {
 public:
     CopyTemp() = default;
@@ -27,12 +33,19 @@ public:
 
     // Creates a temporary file in `folder`; false with errno set.
     bool Create(const std::string& folder);
-    // Creates `target` itself, which must not exist yet; false with errno
-    // set (EEXIST when a file came in its way).
-    bool CreateAt(const std::string& target);
+    // Creates an unnamed file in `folder` with the permissions `mode`, as
+    // far as the umask lets them through; false with errno set.
+    // UnnamedRefused tells the errors of a file system without them.
+    bool CreateUnnamed(const std::string& folder, mode_t mode);
+    static bool UnnamedRefused(int err);
     int fd() const { return fd_; }
-    // Keeps it: a temporary file is renamed over `target`, the target made
-    // by CreateAt stays where it is. Then closes it; false with errno set.
+    // True when the file is known to have the permissions `mode`.
+    bool HasMode(mode_t mode) const { return mode_ == mode; }
+    // Keeps it as `target`, then closes it; false with errno set. A
+    // temporary file is renamed over the target. An unnamed file is linked
+    // to it, which never replaces a file: EEXIST when one came in the way
+    // meanwhile, and ENOLINK when this system cannot give an unnamed file a
+    // name (no /proc, no privilege); the file is then still to be removed.
     bool Commit(const std::string& target);
 
 private:
@@ -40,9 +53,9 @@ private:
     bool Keep();
 
     int fd_ = -1;
-    int slot_ = -1;  // its place in the list the signal handler removes
-    bool atTarget_ = false;
-    std::string path_;
+    int slot_ = -1;                           // its place in the list the signal handler removes
+    mode_t mode_ = static_cast<mode_t>(~0u);  // the permissions it was created with, when known
+    std::string path_;                        // empty for an unnamed file
 };
 
 // Removes the temporary files no living copy holds from `folder`, once per
@@ -53,7 +66,7 @@ bool RemoveStaleCopyTemps(const std::string& folder);
 enum class CopyStage {
     kTempCreated,  // the file written exists, nothing copied yet
     kHalfCopied,   // part of the data is in it
-    kCopied,       // complete, not renamed (or kept) yet
+    kCopied,       // complete, not renamed (or linked) yet
 };
 void SetCopyHookForTest(void (*hook)(CopyStage stage));
 void RunCopyHook(CopyStage stage);

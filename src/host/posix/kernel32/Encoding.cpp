@@ -62,6 +62,11 @@ Converters& ThreadConverters()
     return owned.converters;
 }
 
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Runs iconv over the whole input. Where the input does not convert,
 // `replace` appends a substitute to `out` and returns how many input bytes to
 // pass over. Returns false when anything was replaced.
@@ -70,8 +75,7 @@ bool Convert(Direction d, const char* in, size_t inSize, std::string* out,
 {
     // ASCII is the same bytes in code page 932 and UTF-8 (paths mostly are):
     // no converter needed.
-    if ((d == kCp932ToUtf8 || d == kUtf8ToCp932) &&
-        std::all_of(in, in + inSize, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if ((d == kCp932ToUtf8 || d == kUtf8ToCp932) && IsAscii(std::string_view(in, inSize))) {
         out->assign(in, inSize);
         return true;
     }
@@ -116,28 +120,10 @@ bool Convert(Direction d, const char* in, size_t inSize, std::string* out,
     return clean;
 }
 
-// Length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
-size_t Utf8SequenceLength(unsigned char lead, const char* at, size_t left)
-{
-    size_t n = 1;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        n = 4;
-    else if (lead >= 0xE0)
-        n = 3;
-    else if (lead >= 0xC2 && lead <= 0xDF)
-        n = 2;
-    if (n > left)
-        return 1;
-    for (size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(at[i]) & 0xC0) != 0x80)
-            return 1;
-    return n;
-}
-
 size_t ReplaceWithQuestionMarkUtf8(const char* at, size_t left, std::string* out)
 {
     out->push_back('?');
-    return Utf8SequenceLength(static_cast<unsigned char>(at[0]), at, left);
+    return Utf8CharLength(at, left);
 }
 
 size_t ReplaceWithQuestionMarkUtf16(const char* at, size_t left, std::string* out)
@@ -186,6 +172,74 @@ size_t ReplaceUtf16WithFffdUtf8(const char*, size_t left, std::string* out)
 }
 
 }  // namespace
+
+size_t Utf8CharLength(const char* at, size_t left)
+{
+    auto byte = [at](size_t i) { return static_cast<unsigned char>(at[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    // The well-formed sequences: the lead byte fixes the length and the
+    // range of the second byte, which excludes overlong forms, surrogates
+    // and codes past U+10FFFF; every further byte is 0x80-0xBF.
+    size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    }
+    if (n == 0 || n > left || byte(1) < low || byte(1) > high)
+        return 1;
+    for (size_t i = 2; i < n; ++i)
+        if ((byte(i) & 0xC0) != 0x80)
+            return 1;
+    return n;
+}
+
+bool Utf8NameToCp932(std::string_view utf8, std::string* cp932)
+{
+    if (IsAscii(utf8)) {
+        cp932->assign(utf8);
+        return true;
+    }
+    // Most names convert whole and read back as they were; that proves every
+    // character's form, since the conversions go character by character.
+    std::string back;
+    if (Utf8ToCp932(utf8, cp932) && Cp932ToUtf8(*cp932, &back) && back == utf8)
+        return true;
+    cp932->clear();
+    std::string one;
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t n = Utf8CharLength(utf8.data() + i, utf8.size() - i);
+        const std::string_view c = utf8.substr(i, n);
+        if (n == 1 && static_cast<unsigned char>(c[0]) < 0x80)
+            cp932->push_back(c[0]);
+        else if (n > 1 && Utf8ToCp932(c, &one) && Cp932ToUtf8(one, &back) && back == c)
+            cp932->append(one);
+        else
+            cp932->push_back('?');
+        i += n;
+    }
+    return false;
+}
+
+std::string Utf8NameToCp932(std::string_view utf8)
+{
+    std::string cp932;
+    Utf8NameToCp932(utf8, &cp932);
+    return cp932;
+}
 
 bool Cp932ToUtf8(std::string_view cp932, std::string* utf8)
 {

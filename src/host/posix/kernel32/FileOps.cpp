@@ -42,6 +42,12 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = fd;
+    }
 
 private:
     int fd_;
@@ -108,21 +114,27 @@ bool CopyContents(int from, int to, off_t size)
 }
 
 // Writes the source into the file made for the copy and keeps it as the
-// target; the folder's listing learns the new name.
-BOOL CopyInto(CopyTemp* out, int in, const struct stat& from, const std::string& target, const std::string& folder,
-              bool folderKnown, const struct stat& folderBefore)
+// target. 0, or the errno of the failure.
+int CopyInto(CopyTemp* out, int in, const struct stat& from, const std::string& target)
 {
     RunCopyHook(CopyStage::kTempCreated);
     bool ok = CopyContents(in, out->fd(), from.st_size);
     if (ok) {
         // The copy takes the source's attributes and last-write time, as on Windows.
         const struct timespec times[2] = {from.st_atim, from.st_mtim};
-        ok = fchmod(out->fd(), from.st_mode & 0777) == 0 && futimens(out->fd(), times) == 0;
+        const mode_t mode = from.st_mode & 0777;
+        ok = (out->HasMode(mode) || fchmod(out->fd(), mode) == 0) && futimens(out->fd(), times) == 0;
     }
     if (ok)
         RunCopyHook(CopyStage::kCopied);
     if (!ok || !out->Commit(target))
-        return Fail(Win32ErrorFromErrno(errno, target));
+        return errno ? errno : EIO;
+    return 0;
+}
+
+// The folder's listing learns the new name.
+BOOL Copied(const std::string& target, const std::string& folder, bool folderKnown, const struct stat& folderBefore)
+{
     if (folderKnown)
         NoteEntryAdded(folder, target.substr(target.find_last_of('/') + 1), folderBefore);
     else
@@ -164,14 +176,22 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
         return Fail(fault);
     std::string source, target;
     PathStatus seen;
-    if (!ToLinuxPath(lpExistingFileName, &source) || !ToLinuxPath(lpNewFileName, &target, &seen))
+    if (!ToLinuxPathAsWritten(lpExistingFileName, &source) || !ToLinuxPathForNewFile(lpNewFileName, &target, &seen))
         return FALSE;
 
     auto lock = LockOpenFiles();
     // Opened before it is looked at, and without waiting: a FIFO would block
     // the open, and it or a device the copy, for ever. What is looked at is
-    // then the very file that is read.
-    FileDescriptor in(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // then the very file that is read. Opened as written first, which is
+    // where it usually is, and looked for ignoring case only when it is not
+    // there.
+    const int readOnly = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    FileDescriptor in(open(source.c_str(), readOnly));
+    if (in.get() < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        if (!ToLinuxPath(lpExistingFileName, &source))
+            return FALSE;
+        in.reset(open(source.c_str(), readOnly));
+    }
     if (in.get() < 0)
         return Fail(Win32ErrorFromErrno(errno, source));
     struct stat from;
@@ -195,10 +215,11 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
         folderKnown = false;
     }
 
-    // A new name is written in place, created exclusively: there is no old
-    // file to keep, and a failed copy removes what it made (as does an end
-    // signal). Only a file that came in the way meanwhile takes the checks
-    // of an existing one below.
+    // A new name gets an unnamed file, linked to the name once it is
+    // complete: whenever the copy stops, the name holds nothing or all of
+    // it, and nothing is left to clean up. The link never replaces a file:
+    // one that came in the way meanwhile takes the checks of an existing
+    // one below.
     struct stat to;
     bool exists;
     if (seen.kind == PathStatus::kExists) {
@@ -217,38 +238,54 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     }
     if (!folderKnown)
         folderKnown = stat(folder.c_str(), &folderBefore) == 0;
-    CopyTemp out;
     if (!exists) {
-        if (out.CreateAt(target))
-            return CopyInto(&out, in.get(), from, target, folder, folderKnown, folderBefore);
-        int err = errno;
-        if (err != EEXIST)
+        CopyTemp unnamed;
+        if (unnamed.CreateUnnamed(folder, from.st_mode & 0777)) {
+            int err = CopyInto(&unnamed, in.get(), from, target);
+            if (err == 0)
+                return Copied(target, folder, folderKnown, folderBefore);
+            if (err != EEXIST && err != ENOLINK)
+                return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
+            // Copied again below, from the start.
+            if (lseek(in.get(), 0, SEEK_SET) != 0)
+                return Fail(Win32ErrorFromErrno(errno, source));
+            if (err == EEXIST) {
+                if (lstat(target.c_str(), &to) != 0)
+                    return Fail(Win32ErrorFromErrno(errno, target));
+                exists = true;
+            }
+        } else if (!CopyTemp::UnnamedRefused(errno)) {
+            int err = errno;
             return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
-        if (lstat(target.c_str(), &to) != 0)
-            return Fail(Win32ErrorFromErrno(errno, target));
+        }
     }
 
-    // A symbolic link in the target's place is replaced, never written through.
-    if (bFailIfExists)
-        return Fail(ERROR_FILE_EXISTS);
-    if (!S_ISLNK(to.st_mode)) {
-        if (S_ISDIR(to.st_mode) || IsReadOnly(to))
-            return Fail(ERROR_ACCESS_DENIED);
-        if ((to.st_dev == from.st_dev && to.st_ino == from.st_ino) ||
-            OpenConflicts(to.st_dev, to.st_ino, GENERIC_WRITE | DELETE, 0))
-            return Fail(ERROR_SHARING_VIOLATION);
+    if (exists) {
+        // A symbolic link in the target's place is replaced, never written through.
+        if (bFailIfExists)
+            return Fail(ERROR_FILE_EXISTS);
+        if (!S_ISLNK(to.st_mode)) {
+            if (S_ISDIR(to.st_mode) || IsReadOnly(to))
+                return Fail(ERROR_ACCESS_DENIED);
+            if ((to.st_dev == from.st_dev && to.st_ino == from.st_ino) ||
+                OpenConflicts(to.st_dev, to.st_ino, GENERIC_WRITE | DELETE, 0))
+                return Fail(ERROR_SHARING_VIOLATION);
+        }
     }
 
-    // Over an existing file, the copy is written beside it and renamed into
-    // place: a failed or killed copy leaves the old file, never half a new
-    // one. Not synced: Windows' CopyFileA does not flush either, and the
-    // rename alone already keeps a killed process from leaving a part of the
-    // file.
+    // Over an existing file (or on a file system without unnamed files),
+    // the copy is written beside the target and renamed into place: a
+    // failed or killed copy leaves the old file, never half a new one. Not
+    // synced: Windows' CopyFileA does not flush either, and the rename alone
+    // already keeps a killed process from leaving a part of the file.
+    CopyTemp out;
     if (!out.Create(folder)) {
         int err = errno;
         return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
     }
-    return CopyInto(&out, in.get(), from, target, folder, folderKnown, folderBefore);
+    if (int err = CopyInto(&out, in.get(), from, target))
+        return Fail(Win32ErrorFromErrno(err, target));
+    return Copied(target, folder, folderKnown, folderBefore);
 }
 
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/)

@@ -87,7 +87,10 @@ bool NameLess(const std::string& a, const std::string& b)
 // search of many files does not walk the folder's whole path for each.
 bool MakeEntry(int dirFd, const std::string& name, FoundEntry* entry)
 {
-    std::string cp932 = Utf8ToCp932(name);
+    // A character without a code page 932 form of its own shows as '?', as
+    // the matcher counts it: a name that matched is shown whole, and the
+    // calls made on the name so shown fail instead of reaching another file.
+    std::string cp932 = Utf8NameToCp932(name);
     if (cp932.size() >= MAX_PATH)
         return false;
     struct stat st;

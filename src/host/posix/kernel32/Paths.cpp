@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,6 +107,20 @@ struct FolderListing {
 std::mutex g_listingsMutex;
 std::unordered_map<std::string, FolderListing> g_listings;
 constexpr size_t kMaxListings = 64;
+
+// The last lookup that found its name missing from an existing folder, for
+// the copy that follows it (ToLinuxPathForNewFile). Taken once, within a
+// short time, and dropped with the listings by any change this process
+// makes to a folder. Guarded by g_listingsMutex.
+struct MissingName {
+    bool valid = false;
+    std::string key;  // prefix and Windows path
+    std::string linuxPath;
+    PathStatus status;
+    struct timespec when = {0, 0};
+};
+MissingName g_missing;
+constexpr long kMissingNameNanoseconds = 100 * 1000 * 1000;
 
 bool SameState(const FolderListing& listing, const struct stat& st)
 {
@@ -522,6 +537,7 @@ void NoteEntryAdded(const std::string& folder, const std::string& name, const st
     struct stat now;
     bool known = stat(folder.c_str(), &now) == 0;
     std::lock_guard<std::mutex> lock(g_listingsMutex);
+    g_missing.valid = false;
     auto it = g_listings.find(folder);
     if (it == g_listings.end())
         return;
@@ -537,6 +553,7 @@ void ForgetFolderListings()
 {
     std::lock_guard<std::mutex> lock(g_listingsMutex);
     g_listings.clear();
+    g_missing.valid = false;
 }
 
 bool ToLinuxPath(const char* windowsPath, std::string* linuxPath)
@@ -548,20 +565,88 @@ bool ToLinuxPath(const char* windowsPath, std::string* linuxPath)
     return LocationToLinux(loc, linuxPath);
 }
 
-bool ToLinuxPath(const char* windowsPath, std::string* linuxPath, PathStatus* status)
+namespace {
+
+// Only drive-absolute paths are remembered: they mean the same whatever the
+// current directory.
+std::string MissingNameKey(const char* windowsPath)
+{
+    if (!windowsPath || !windowsPath[0] || windowsPath[1] != ':' || !IsPathSeparator(windowsPath[2]))
+        return std::string();
+    return PrefixPath() + '\n' + windowsPath;
+}
+
+struct timespec Now()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+bool LookUp(const char* windowsPath, std::string* linuxPath, PathStatus* status)
 {
     std::string utf8;
     WindowsLocation loc;
     *status = PathStatus();
     if (!WindowsPathToUtf8(windowsPath, &utf8) || !ParseWindowsPath(utf8, false, &loc))
         return false;
-    return LocationToLinux(loc, linuxPath, status);
+    if (!LocationToLinux(loc, linuxPath, status))
+        return false;
+    std::string key = status->kind == PathStatus::kMissing ? MissingNameKey(windowsPath) : std::string();
+    std::lock_guard<std::mutex> lock(g_listingsMutex);
+    g_missing.valid = !key.empty();
+    if (g_missing.valid) {
+        g_missing.key = std::move(key);
+        g_missing.linuxPath = *linuxPath;
+        g_missing.status = *status;
+        g_missing.when = Now();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ToLinuxPath(const char* windowsPath, std::string* linuxPath, PathStatus* status)
+{
+    return LookUp(windowsPath, linuxPath, status);
+}
+
+bool ToLinuxPathForNewFile(const char* windowsPath, std::string* linuxPath, PathStatus* status)
+{
+    std::string key = MissingNameKey(windowsPath);
+    if (!key.empty()) {
+        std::lock_guard<std::mutex> lock(g_listingsMutex);
+        if (g_missing.valid && g_missing.key == key) {
+            g_missing.valid = false;
+            struct timespec now = Now();
+            long elapsed = (now.tv_sec - g_missing.when.tv_sec) * 1000000000L + (now.tv_nsec - g_missing.when.tv_nsec);
+            if (elapsed >= 0 && elapsed < kMissingNameNanoseconds) {
+                *linuxPath = g_missing.linuxPath;
+                *status = g_missing.status;
+                return true;
+            }
+        }
+    }
+    return LookUp(windowsPath, linuxPath, status);
+}
+
+bool ToLinuxPathAsWritten(const char* windowsPath, std::string* linuxPath)
+{
+    std::string utf8;
+    WindowsLocation loc;
+    if (!WindowsPathToUtf8(windowsPath, &utf8) || !ParseWindowsPath(utf8, false, &loc))
+        return false;
+    std::string path = loc.drive == 'z' ? std::string("/") : JoinLinux(PrefixDir(), std::string("drive_") + loc.drive);
+    for (const std::string& component : loc.components)
+        path = JoinLinux(path, component);
+    *linuxPath = std::move(path);
+    return true;
 }
 
 std::string ToWindowsPath(const std::string& linuxPath)
 {
     std::string absolute = linuxPath.empty() || linuxPath[0] != '/' ? JoinLinux(CurrentDir(), linuxPath) : linuxPath;
-    return Utf8ToCp932(LocationToWindowsUtf8(LinuxToLocation(absolute)));
+    return Utf8NameToCp932(LocationToWindowsUtf8(LinuxToLocation(absolute)));
 }
 
 std::string ProfileDirWindows()

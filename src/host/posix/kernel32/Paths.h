@@ -35,6 +35,17 @@ struct PathStatus {
 };
 bool ToLinuxPath(const char* windowsPath, std::string* linuxPath, PathStatus* status);
 
+// The same for the target of a copy: a lookup of this very path that has
+// just found the name missing (the target's attributes are reset before each
+// copy) is taken instead of looking again. Only a copy may: it links its file
+// to the name, which fails when a file took the name meanwhile.
+bool ToLinuxPathForNewFile(const char* windowsPath, std::string* linuxPath, PathStatus* status);
+
+// The Linux path of a Windows path as it is written, with no look at the
+// disk: the path a lookup gives when every component exists as written. For
+// opening a file that usually does; when that open fails, look it up.
+bool ToLinuxPathAsWritten(const char* windowsPath, std::string* linuxPath);
+
 // Names are matched ignoring case from a listing of each folder kept while
 // the folder is unchanged. A call of this process that adds a name to a
 // folder tells it: NoteEntryAdded after adding `name` to `folder`, whose

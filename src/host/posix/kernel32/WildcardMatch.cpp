@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Encoding.h"
+
 namespace zev::posix {
 
 namespace {
@@ -16,15 +18,23 @@ constexpr char32_t kDosStar = 0x110002;  // any run, but not past the name's las
 constexpr char32_t kDosQm = 0x110003;    // one character, or nothing before a dot or the end
 constexpr char32_t kDosDot = 0x110004;   // a dot, or nothing at the end of the name
 
+// A byte that starts no well-formed UTF-8 character stands for itself, as a
+// code no pattern can hold (patterns come from code page 932 text, which
+// never converts to a surrogate): only '?' and '*' match it, as only they
+// match the '?' that the directory search shows in its place.
+constexpr char32_t kStrayByte = 0xDC00;
+
 std::u32string Decode(std::string_view utf8)
 {
     std::u32string out;
     for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (i + n > utf8.size())
-            n = 1;
-        char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+        const size_t n = Utf8CharLength(utf8.data() + i, utf8.size() - i);
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        char32_t cp;
+        if (n == 1)
+            cp = c < 0x80 ? c : kStrayByte | c;
+        else
+            cp = n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
         for (size_t k = 1; k < n; ++k)
             cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         out.push_back(cp);

@@ -10,6 +10,8 @@ namespace zev::posix {
 // FindFirstFile: "*.*" also matches names without a dot, "*." only names
 // without one, and '?' before a dot or at the end may match nothing
 // ("file?.txt" matches file.txt). Letters match regardless of ASCII case.
+// A name need not be valid UTF-8: each byte that starts no well-formed
+// character is one character that only '?' and '*' match.
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
 }  // namespace zev::posix
