@@ -49,11 +49,11 @@ void GenTryTest::TearDown()
     fs::remove(root_ + ".stderr", ec);
 }
 
-std::string GenTryTest::MakeTree(const std::string& name, const TreeSpec& spec) const
+std::string GenTryTest::MakeTree(const std::string& name, const TreeLayout& layout) const
 {
     const std::string base = root_ + "/" + name;
     fs::create_directories(base);
-    for (const Entry& entry : spec) {
+    for (const Entry& entry : layout) {
         const std::string path = base + "/" + entry.m_path;
         if (!entry.m_path.empty() && entry.m_path.back() == '/') {
             fs::create_directories(path);

@@ -21,7 +21,7 @@ struct Entry {
     std::string m_content;
     bool m_readOnly;
 };
-using TreeSpec = std::vector<Entry>;
+using TreeLayout = std::vector<Entry>;
 
 struct ProgramResult {
     int m_status = -1;
@@ -35,7 +35,7 @@ protected:
     void TearDown() override;
 
     // Lays out the tree at root_/name and returns its path.
-    std::string MakeTree(const std::string& name, const TreeSpec& spec) const;
+    std::string MakeTree(const std::string& name, const TreeLayout& layout) const;
     // Runs the program with the arguments; output is kept outside root_'s trees.
     ProgramResult Run(const std::string& program, const std::vector<std::string>& args) const;
     // Every file and folder below `root`: path -> permissions and content,

@@ -7,8 +7,8 @@ namespace {
 
 struct Refusal {
     const char* m_name;
-    TreeSpec m_old;
-    TreeSpec m_new;
+    TreeLayout m_old;
+    TreeLayout m_new;
     std::vector<std::string> m_options;  // beyond -o, --key and --name
     const char* m_message;
 };

@@ -9,8 +9,8 @@ namespace {
 
 struct RoundTrip {
     const char* m_name;
-    TreeSpec m_old;
-    TreeSpec m_new;
+    TreeLayout m_old;
+    TreeLayout m_new;
 };
 
 const RoundTrip kRoundTrips[] = {
