@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every shell block of README.md, verbatim and in order, in a fresh
-# clone of the repository with a home folder of its own, as a new user
-# would. A line `<!-- doc-test: ... -->` right before a block says how:
+# Runs every shell block of README.md (or of the Markdown files named),
+# verbatim and in order, in a fresh clone of the repository with a home
+# folder of its own, as a new user would. A line `<!-- doc-test: ... -->`
+# right before a block says how:
 #
 #   (none)                      run it; it must succeed
 #   terminal; wait TEXT; keys K ...
@@ -10,13 +11,21 @@
 #                               then it must end with status 0
 #   run by scripts/test.sh      not run here: each of its commands must be
 #                               one that scripts/test.sh runs
+#   needs: PATH ...             run it as above when every PATH (relative
+#                               to the clone) exists; else not run, and
+#                               the missing path is named
 #   skip: REASON                not run (the test command itself)
 #
-# Blocks share their exported variables, as one shell session would.
-# Usage: readme-commands.sh SOURCE_DIR  (its committed state is cloned)
+# Blocks share their exported variables, as one shell session would, and
+# each starts at the top of the clone.
+# Usage: readme-commands.sh SOURCE_DIR [FILE.md ...]
+#   (SOURCE_DIR's committed state is cloned; the files, default README.md,
+#   are paths in the clone)
 set -euo pipefail
 
-source_dir="$(cd "${1:?usage: readme-commands.sh SOURCE_DIR}" && pwd)"
+source_dir="$(cd "${1:?usage: readme-commands.sh SOURCE_DIR [FILE.md ...]}" && pwd)"
+shift
+documents=("${@:-README.md}")
 work="$(mktemp -d /tmp/zev-readme-XXXXXX)"
 socket="zev-readme-$$"
 unset TMUX
@@ -38,16 +47,23 @@ fail() {
   exit 1
 }
 
-# Splits the README into blocks: blocks/N.sh, with blocks/N.how its marker.
+# Splits the documents into blocks: blocks/N.sh, with blocks/N.how its
+# marker and blocks/N.from the document it comes from.
 mkdir -p "$work/blocks"
-awk -v dir="$work/blocks" '
+paths=()
+for document in "${documents[@]}"; do
+  [ -f "$clone/$document" ] || fail "no $document in the clone (is it committed?)"
+  paths+=("$clone/$document")
+done
+awk -v dir="$work/blocks" -v top="$clone/" '
+  FNR == 1 { how = ""; inblock = 0; from = substr(FILENAME, length(top) + 1) }
   /^<!-- doc-test: .* -->$/ { how = $0; sub(/^<!-- doc-test: /, "", how); sub(/ -->$/, "", how); next }
-  /^```sh$/ { n++; file = sprintf("%s/%02d.sh", dir, n); printf "%s", how > sprintf("%s/%02d.how", dir, n); inblock = 1; how = ""; next }
+  /^```sh$/ { n++; file = sprintf("%s/%02d.sh", dir, n); printf "%s", how > sprintf("%s/%02d.how", dir, n); print from > sprintf("%s/%02d.from", dir, n); inblock = 1; how = ""; next }
   /^```/ && inblock { inblock = 0; close(file); next }
   inblock { print > file; next }
   { if ($0 != "") how = "" }
-' "$clone/README.md"
-[ -n "$(ls "$work/blocks")" ] || fail "no sh blocks in README.md"
+' "${paths[@]}"
+[ -n "$(ls "$work/blocks")" ] || fail "no sh blocks in ${documents[*]}"
 
 # A block as a script of its own: the variables of the blocks before it in,
 # its own out.
@@ -115,14 +131,26 @@ check_run_by_test_sh() {
 
 for block in "$work"/blocks/*.sh; do
   how="$(cat "${block%.sh}.how")"
-  echo "== $(basename "$block") ${how:+($how)}"
+  echo "== $(cat "${block%.sh}.from") $(basename "$block") ${how:+($how)}"
   sed 's/^/   /' "$block"
   case "$how" in
     "") wrap "$block"; bash "$block.run" || fail "$(basename "$block") failed" ;;
     terminal*) wrap "$block"; run_in_terminal "$block" "$how" ;;
     "run by scripts/test.sh") check_run_by_test_sh "$block" ;;
+    needs:*)
+      missing=""
+      read -ra needed <<< "${how#needs:}"
+      for path in "${needed[@]}"; do
+        [ -e "$clone/$path" ] || { missing="$path"; break; }
+      done
+      if [ -n "$missing" ]; then
+        echo "   (not run: $missing is missing)"
+      else
+        wrap "$block"; bash "$block.run" || fail "$(basename "$block") failed"
+      fi
+      ;;
     skip:*) ;;
     *) fail "unknown doc-test marker '$how'" ;;
   esac
 done
-echo "readme-commands: every block ran as written"
+echo "readme-commands: every block of ${documents[*]} ran as written"
