@@ -38,9 +38,11 @@ protected:
         return n;
     }
 
-    // Long enough to be seen at work from outside: a file takes about 30 ms
-    // here and ten times that under emulation.
-    int SlowRunFiles() const { return wine_.Emulated() ? 100 : 300; }
+    // Long enough to be seen at work from outside, for seconds: a file takes
+    // a few milliseconds here and ten times that under emulation, and a box
+    // that is slow to take text in (Wine's themed one) gets the run's lines
+    // only every few tenths of a second.
+    int SlowRunFiles() const { return wine_.Emulated() ? 400 : 3000; }
 
     int count_ = 0;
 };
