@@ -69,6 +69,9 @@ void LoadScript(benchmark::State& state)
     namespace fs = std::filesystem;
     fs::path root = fs::temp_directory_path() / ("zev-bench-" + std::to_string(getpid()));
     fs::create_directories(root / "updater");
+    // The prefix exists, as a real start makes it: the target's key is then
+    // written once and found after that, rather than failing every time.
+    fs::create_directories(root / "prefix");
     setenv("ZEVUPDATE_PREFIX", (root / "prefix").c_str(), 1);
     {
         std::ofstream script(root / "updater" / "UPDATE", std::ios::binary);
