@@ -284,6 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
         NewNameCase{"NoUnnamedFilesOnThisFileSystem", "", "O_TMPFILE", EOPNOTSUPP, FALSE, 0, "new contents"},
         NewNameCase{"OldKernelWithoutUnnamedFiles", "", "O_TMPFILE", EISDIR, FALSE, 0, "new contents"},
         NewNameCase{"NoWayToNameAnUnnamedFile", "", "linkat", ENOLINK, FALSE, 0, "new contents"},
+        NewNameCase{"UnprivilegedOnAnOlderKernelLinksThroughProc", "", "AT_EMPTY_PATH", ENOENT, FALSE, 0,
+                    "new contents"},
+        NewNameCase{"NameTakenMeanwhileWhenLinkedThroughProc", "file", "AT_EMPTY_PATH", ENOENT, FALSE, 0,
+                    "new contents"},
         NewNameCase{"DiskFullFailsTheCopy", "", "O_TMPFILE", ENOSPC, FALSE, 112, ""},
         NewNameCase{"LinkFailureFailsTheCopy", "", "linkat", EACCES, FALSE, ERROR_ACCESS_DENIED, ""}),
     [](const auto& info) { return std::string(info.param.title); });

@@ -246,30 +246,52 @@ bool CopyTemp::UnnamedRefused(int err)
     return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
 }
 
+namespace {
+
+// Gives the unnamed file `fd` the name `target`; false with errno set (EEXIST
+// when the name is taken, ENOLINK when this system offers no way). The file
+// itself (AT_EMPTY_PATH) needs no path walk; kernels before 6.10 allow that
+// only to a privileged process (CAP_DAC_READ_SEARCH) and give anyone else
+// ENOENT. Its /proc entry works for anyone, at the cost of a walk through
+// /proc. Once the first form is refused, only the second is tried.
+bool LinkUnnamed(int fd, const std::string& target)
+{
+    static std::atomic<bool> s_emptyPathRefused{false};
+    const bool triedEmptyPath = !s_emptyPathRefused.load(std::memory_order_relaxed);
+    if (triedEmptyPath) {
+        uint32_t fault;
+        if (TakeFault("AT_EMPTY_PATH", &fault))
+            errno = static_cast<int>(fault);
+        else if (linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != ENOENT && errno != EPERM)
+            return false;
+    }
+    char self[40];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (triedEmptyPath)
+            s_emptyPathRefused.store(true, std::memory_order_relaxed);
+        return true;
+    }
+    // A missing /proc leaves no way; otherwise the error is the target's.
+    const int err = errno;
+    errno = err == ENOENT && access("/proc/self/fd", F_OK) != 0 ? ENOLINK : err;
+    return false;
+}
+
+}  // namespace
+
 bool CopyTemp::Commit(const std::string& target)
 {
     if (path_.empty()) {
-        // The finished file gets its name in one step. Through /proc, which
-        // needs no privilege; AT_EMPTY_PATH where /proc is missing.
         uint32_t fault;
         if (TakeFault("linkat", &fault)) {
             errno = static_cast<int>(fault);
             return false;
         }
-        char self[40];
-        snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
-        if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            const int err = errno;
-            if (err != ENOENT || access("/proc/self/fd", F_OK) == 0) {
-                errno = err;
-                return false;
-            }
-            if (linkat(fd_, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) != 0) {
-                if (errno == ENOENT || errno == EPERM)
-                    errno = ENOLINK;
-                return false;
-            }
-        }
+        if (!LinkUnnamed(fd_, target))
+            return false;
         return Keep();
     }
     // Complete under its own name: an end signal before the slot is

@@ -102,6 +102,11 @@ struct FolderListing {
     ino_t ino = 0;
     struct timespec mtime = {0, 0}, ctime = {0, 0};
     std::unordered_map<std::string, std::string> byLower;  // the smallest spelling of each
+    // A name this process added since the status above was taken, at `added`:
+    // the next status taken (the next lookup in the folder, usually the copy's
+    // own next file) is the folder after it, with no extra look.
+    bool addedSince = false;
+    struct timespec added = {0, 0};
 };
 
 std::mutex g_listingsMutex;
@@ -135,6 +140,39 @@ void SetState(FolderListing* listing, const struct stat& st)
     listing->ino = st.st_ino;
     listing->mtime = st.st_mtim;
     listing->ctime = st.st_ctim;
+}
+
+struct timespec Now()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+bool IsRecent(const struct timespec& when, long nanoseconds)
+{
+    struct timespec now = Now();
+    long elapsed = (now.tv_sec - when.tv_sec) * 1000000000L + (now.tv_nsec - when.tv_nsec);
+    return elapsed >= 0 && elapsed < nanoseconds;
+}
+
+// How long the status after a name this process added may be taken as the
+// folder's next one. Another process's change within that time would go
+// unseen by the listing; it only ever serves names not found as written.
+constexpr long kAddedNameNanoseconds = 10 * 1000 * 1000;
+
+// Whether the listing still describes the folder whose status is `st`.
+bool IsCurrent(FolderListing* listing, const struct stat& st)
+{
+    if (listing->addedSince) {
+        listing->addedSince = false;
+        if (listing->dev == st.st_dev && listing->ino == st.st_ino && IsRecent(listing->added, kAddedNameNanoseconds)) {
+            SetState(listing, st);
+            return true;
+        }
+        return false;
+    }
+    return SameState(*listing, st);
 }
 
 std::string AsciiLower(std::string_view name)
@@ -181,7 +219,7 @@ bool FindCaseVariant(const std::string& dir, const std::string& name, std::strin
         return false;
     std::lock_guard<std::mutex> lock(g_listingsMutex);
     auto it = g_listings.find(dir);
-    if (it == g_listings.end() || !SameState(it->second, st)) {
+    if (it == g_listings.end() || !IsCurrent(&it->second, st)) {
         DIR* d = opendir(dir.c_str());
         if (!d)
             return false;
@@ -534,19 +572,18 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, Pa
 
 void NoteEntryAdded(const std::string& folder, const std::string& name, const struct stat& folderBefore)
 {
-    struct stat now;
-    bool known = stat(folder.c_str(), &now) == 0;
     std::lock_guard<std::mutex> lock(g_listingsMutex);
     g_missing.valid = false;
     auto it = g_listings.find(folder);
     if (it == g_listings.end())
         return;
-    if (!known || !SameState(it->second, folderBefore)) {
+    if (it->second.addedSince || !SameState(it->second, folderBefore)) {
         g_listings.erase(it);  // changed by someone else meanwhile: read it again when needed
         return;
     }
     AddName(&it->second, name);
-    SetState(&it->second, now);
+    it->second.addedSince = true;
+    it->second.added = Now();
 }
 
 void ForgetFolderListings()
@@ -574,13 +611,6 @@ std::string MissingNameKey(const char* windowsPath)
     if (!windowsPath || !windowsPath[0] || windowsPath[1] != ':' || !IsPathSeparator(windowsPath[2]))
         return std::string();
     return PrefixPath() + '\n' + windowsPath;
-}
-
-struct timespec Now()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
 }
 
 bool LookUp(const char* windowsPath, std::string* linuxPath, PathStatus* status)
@@ -618,9 +648,7 @@ bool ToLinuxPathForNewFile(const char* windowsPath, std::string* linuxPath, Path
         std::lock_guard<std::mutex> lock(g_listingsMutex);
         if (g_missing.valid && g_missing.key == key) {
             g_missing.valid = false;
-            struct timespec now = Now();
-            long elapsed = (now.tv_sec - g_missing.when.tv_sec) * 1000000000L + (now.tv_nsec - g_missing.when.tv_nsec);
-            if (elapsed >= 0 && elapsed < kMissingNameNanoseconds) {
+            if (IsRecent(g_missing.when, kMissingNameNanoseconds)) {
                 *linuxPath = g_missing.linuxPath;
                 *status = g_missing.status;
                 return true;
