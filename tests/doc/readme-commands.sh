@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every shell block of README.md (or of the Markdown files named),
 # verbatim and in order, in a fresh clone of the repository with a home
-# folder of its own, as a new user would. A line `<!-- doc-test: ... -->`
-# right before a block says how:
+# folder of its own, as a new user would. A folder named stands for its
+# *.md files in name order, less those named with --except (which another
+# test runs). A line `<!-- doc-test: ... -->` right before a block says
+# how:
 #
 #   (none)                      run it; it must succeed
 #   terminal; wait TEXT; keys K ...
@@ -14,18 +16,30 @@
 #   needs: PATH ...             run it as above when every PATH (relative
 #                               to the clone) exists; else not run, and
 #                               the missing path is named
-#   skip: REASON                not run (the test command itself)
+#   skip: REASON                not run, for the reason given (the test
+#                               command itself, minutes of fuzzing, a
+#                               build or a system the clone cannot have)
 #
-# Blocks share their exported variables, as one shell session would, and
-# each starts at the top of the clone.
-# Usage: readme-commands.sh SOURCE_DIR [FILE.md ...]
-#   (SOURCE_DIR's committed state is cloned; the files, default README.md,
-#   are paths in the clone)
+# The blocks of one document share their exported variables, as one shell
+# session would; each document starts a new session. Each block starts at
+# the top of the clone.
+# Usage: readme-commands.sh SOURCE_DIR [--except FILE.md]... [FILE.md | FOLDER]...
+#   (SOURCE_DIR's committed state is cloned; the files and folders, default
+#   README.md, are paths in the clone)
 set -euo pipefail
 
-source_dir="$(cd "${1:?usage: readme-commands.sh SOURCE_DIR [FILE.md ...]}" && pwd)"
+usage="usage: readme-commands.sh SOURCE_DIR [--except FILE.md]... [FILE.md | FOLDER]..."
+source_dir="$(cd "${1:?$usage}" && pwd)"
 shift
-documents=("${@:-README.md}")
+excepted=()
+named=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --except) excepted+=("${2:?$usage}"); shift 2 ;;
+    *) named+=("$1"); shift ;;
+  esac
+done
+[ ${#named[@]} -gt 0 ] || named=(README.md)
 work="$(mktemp -d /tmp/zev-readme-XXXXXX)"
 socket="zev-readme-$$"
 unset TMUX
@@ -47,18 +61,45 @@ fail() {
   exit 1
 }
 
+is_excepted() {
+  local other
+  for other in "${excepted[@]}"; do
+    [ "$other" = "$1" ] && return 0
+  done
+  return 1
+}
+
+documents=()
+for name in "${named[@]}"; do
+  name="${name%/}"
+  if [ -d "$clone/$name" ]; then
+    while IFS= read -r document; do
+      is_excepted "$document" || documents+=("$document")
+    done < <(cd "$clone" && find "$name" -maxdepth 1 -name '*.md' -type f | LC_ALL=C sort)
+  else
+    documents+=("$name")
+  fi
+done
+
 # Splits the documents into blocks: blocks/N.sh, with blocks/N.how its
 # marker and blocks/N.from the document it comes from.
 mkdir -p "$work/blocks"
 paths=()
 for document in "${documents[@]}"; do
   [ -f "$clone/$document" ] || fail "no $document in the clone (is it committed?)"
+  # A shell block fenced otherwise than ```sh at the start of its line would
+  # be passed over without a word: refuse it.
+  # shellcheck disable=SC2016 # the backquotes are the fence, not a command
+  if grep -nE '^[[:space:]]*```[[:space:]]*(bash|shell|console|zsh)[[:space:]]*$|^[[:space:]]+```sh[[:space:]]*$' \
+    "$clone/$document" >&2; then
+    fail "$document: fence shell blocks as \`\`\`sh at the start of the line, or they are not run"
+  fi
   paths+=("$clone/$document")
 done
 awk -v dir="$work/blocks" -v top="$clone/" '
   FNR == 1 { how = ""; inblock = 0; from = substr(FILENAME, length(top) + 1) }
   /^<!-- doc-test: .* -->$/ { how = $0; sub(/^<!-- doc-test: /, "", how); sub(/ -->$/, "", how); next }
-  /^```sh$/ { n++; file = sprintf("%s/%02d.sh", dir, n); printf "%s", how > sprintf("%s/%02d.how", dir, n); print from > sprintf("%s/%02d.from", dir, n); inblock = 1; how = ""; next }
+  /^```sh$/ { n++; file = sprintf("%s/%03d.sh", dir, n); printf "%s", how > sprintf("%s/%03d.how", dir, n); print from > sprintf("%s/%03d.from", dir, n); inblock = 1; how = ""; next }
   /^```/ && inblock { inblock = 0; close(file); next }
   inblock { print > file; next }
   { if ($0 != "") how = "" }
@@ -129,9 +170,16 @@ check_run_by_test_sh() {
   done < <(sed 's/&&/\n/g' "$block")
 }
 
+session=""
 for block in "$work"/blocks/*.sh; do
   how="$(cat "${block%.sh}.how")"
-  echo "== $(cat "${block%.sh}.from") $(basename "$block") ${how:+($how)}"
+  from="$(cat "${block%.sh}.from")"
+  if [ "$from" != "$session" ]; then
+    # A reader of another document starts in a new shell.
+    session="$from"
+    : > "$env_file"
+  fi
+  echo "== $from $(basename "$block") ${how:+($how)}"
   sed 's/^/   /' "$block"
   case "$how" in
     "") wrap "$block"; bash "$block.run" || fail "$(basename "$block") failed" ;;
