@@ -7,7 +7,8 @@
 #
 # Defaults: build/mingw-x86_64 and build/linux. The Wine prefix is a
 # temporary folder of its own, removed afterwards (kept with ZEV_KEEP=1).
-# Exit status 0 when every comparison held.
+# Exit status 0 when every comparison held. The test zevcheck.wine of
+# `ctest --preset e2e` runs it on the Linux build it belongs to.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
