@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, checks the C++ files' format,
-# builds the Linux host and runs
+# Runs every test: installs what is missing, checks the C++ files' format
+# and the shell scripts (shellcheck, shfmt), builds the Linux host and runs
 # its tests plain and under AddressSanitizer + UBSan, fuzzes each libFuzzer
 # target briefly, cross-builds both Windows programs, builds the packages
 # (scripts/package.sh) and checks them and NOTICE, runs the Win32
@@ -21,6 +21,9 @@ WOW64_ENV=$!
 
 echo "== Format (.clang-format)"
 scripts/check-format.sh
+
+echo "== Shell scripts (shellcheck, shfmt)"
+scripts/check-scripts.sh
 
 echo "== Linux host"
 cmake --preset linux
@@ -55,8 +58,8 @@ ctest --preset conformance-wine
 
 echo "== 32-bit Wine environment"
 if ! wait "$WOW64_ENV"; then
-  cat build/wow64-env.log
-  exit 1
+    cat build/wow64-env.log
+    exit 1
 fi
 grep '^wow64-env' build/wow64-env.log || true
 

@@ -30,8 +30,8 @@ work="$(mktemp -d /tmp/zev-readme-XXXXXX)"
 socket="zev-readme-$$"
 unset TMUX
 cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
+    tmux -L "$socket" kill-server 2> /dev/null || true
+    rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -43,8 +43,8 @@ env_file="$work/env"
 : > "$env_file"
 
 fail() {
-  echo "readme-commands: $*" >&2
-  exit 1
+    echo "readme-commands: $*" >&2
+    exit 1
 }
 
 # Splits the documents into blocks: blocks/N.sh, with blocks/N.how its
@@ -52,8 +52,8 @@ fail() {
 mkdir -p "$work/blocks"
 paths=()
 for document in "${documents[@]}"; do
-  [ -f "$clone/$document" ] || fail "no $document in the clone (is it committed?)"
-  paths+=("$clone/$document")
+    [ -f "$clone/$document" ] || fail "no $document in the clone (is it committed?)"
+    paths+=("$clone/$document")
 done
 awk -v dir="$work/blocks" -v top="$clone/" '
   FNR == 1 { how = ""; inblock = 0; from = substr(FILENAME, length(top) + 1) }
@@ -68,89 +68,102 @@ awk -v dir="$work/blocks" -v top="$clone/" '
 # A block as a script of its own: the variables of the blocks before it in,
 # its own out.
 wrap() {
-  {
-    echo "set -euo pipefail"
-    echo "source '$env_file'"
-    echo "cd '$clone'"
-    cat "$1"
-    echo "export -p > '$env_file'"
-  } > "$1.run"
+    {
+        echo "set -euo pipefail"
+        echo "source '$env_file'"
+        echo "cd '$clone'"
+        cat "$1"
+        echo "export -p > '$env_file'"
+    } > "$1.run"
 }
 
 screen() { tmux -L "$socket" capture-pane -p; }
 
 wait_for_screen() {
-  local text="$1"
-  for _ in $(seq 1 600); do
-    if screen | grep -qF -- "$text"; then return 0; fi
-    if [ -s "$work/status" ]; then break; fi
-    sleep 0.5
-  done
-  screen >&2
-  fail "the screen never showed '$text'"
+    local text="$1"
+    for _ in $(seq 1 600); do
+        if screen | grep -qF -- "$text"; then return 0; fi
+        if [ -s "$work/status" ]; then break; fi
+        sleep 0.5
+    done
+    screen >&2
+    fail "the screen never showed '$text'"
 }
 
 run_in_terminal() {
-  local block="$1" steps="$2"
-  rm -f "$work/status"
-  tmux -L "$socket" -f /dev/null kill-server 2>/dev/null || true
-  tmux -u -L "$socket" -f /dev/null new-session -d -x 120 -y 40 \
-    "bash '$block.run' > '$work/terminal.log' 2>&1; echo \$? > '$work/status'; exec cat"
-  local step
-  IFS=';' read -ra parts <<< "$steps"
-  for step in "${parts[@]:1}"; do
-    step="${step# }"
-    case "$step" in
-      wait\ *) wait_for_screen "${step#wait }" ;;
-      keys\ *) read -ra keys <<< "${step#keys }"; tmux -L "$socket" send-keys "${keys[@]}" ;;
-      *) fail "unknown step '$step'" ;;
-    esac
-  done
-  for _ in $(seq 1 600); do
-    [ -s "$work/status" ] && break
-    sleep 0.5
-  done
-  local status
-  status="$(cat "$work/status" 2>/dev/null || echo none)"
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  if [ "$status" != 0 ]; then
-    cat "$work/terminal.log" >&2
-    fail "$(basename "$block") ended with status $status"
-  fi
+    local block="$1" steps="$2"
+    rm -f "$work/status"
+    tmux -L "$socket" -f /dev/null kill-server 2> /dev/null || true
+    tmux -u -L "$socket" -f /dev/null new-session -d -x 120 -y 40 \
+        "bash '$block.run' > '$work/terminal.log' 2>&1; echo \$? > '$work/status'; exec cat"
+    local step
+    IFS=';' read -ra parts <<< "$steps"
+    for step in "${parts[@]:1}"; do
+        step="${step# }"
+        case "$step" in
+        wait\ *) wait_for_screen "${step#wait }" ;;
+        keys\ *)
+            read -ra keys <<< "${step#keys }"
+            tmux -L "$socket" send-keys "${keys[@]}"
+            ;;
+        *) fail "unknown step '$step'" ;;
+        esac
+    done
+    for _ in $(seq 1 600); do
+        [ -s "$work/status" ] && break
+        sleep 0.5
+    done
+    local status
+    status="$(cat "$work/status" 2> /dev/null || echo none)"
+    tmux -L "$socket" kill-server 2> /dev/null || true
+    if [ "$status" != 0 ]; then
+        cat "$work/terminal.log" >&2
+        fail "$(basename "$block") ended with status $status"
+    fi
 }
 
 check_run_by_test_sh() {
-  local block="$1" command
-  while IFS= read -r command; do
-    command="${command%%#*}"
-    command="$(echo "$command" | tr -s ' ' | sed 's/^ //; s/ $//')"
-    [ -z "$command" ] && continue
-    grep -qxF -- "$command" "$clone/scripts/test.sh" || fail "scripts/test.sh does not run '$command'"
-  done < <(sed 's/&&/\n/g' "$block")
+    local block="$1" command
+    while IFS= read -r command; do
+        command="${command%%#*}"
+        command="$(echo "$command" | tr -s ' ' | sed 's/^ //; s/ $//')"
+        [ -z "$command" ] && continue
+        grep -qxF -- "$command" "$clone/scripts/test.sh" || fail "scripts/test.sh does not run '$command'"
+    done < <(sed 's/&&/\n/g' "$block")
 }
 
 for block in "$work"/blocks/*.sh; do
-  how="$(cat "${block%.sh}.how")"
-  echo "== $(cat "${block%.sh}.from") $(basename "$block") ${how:+($how)}"
-  sed 's/^/   /' "$block"
-  case "$how" in
-    "") wrap "$block"; bash "$block.run" || fail "$(basename "$block") failed" ;;
-    terminal*) wrap "$block"; run_in_terminal "$block" "$how" ;;
+    how="$(cat "${block%.sh}.how")"
+    echo "== $(cat "${block%.sh}.from") $(basename "$block") ${how:+($how)}"
+    sed 's/^/   /' "$block"
+    case "$how" in
+    "")
+        wrap "$block"
+        bash "$block.run" || fail "$(basename "$block") failed"
+        ;;
+    terminal*)
+        wrap "$block"
+        run_in_terminal "$block" "$how"
+        ;;
     "run by scripts/test.sh") check_run_by_test_sh "$block" ;;
     needs:*)
-      missing=""
-      read -ra needed <<< "${how#needs:}"
-      for path in "${needed[@]}"; do
-        [ -e "$clone/$path" ] || { missing="$path"; break; }
-      done
-      if [ -n "$missing" ]; then
-        echo "   (not run: $missing is missing)"
-      else
-        wrap "$block"; bash "$block.run" || fail "$(basename "$block") failed"
-      fi
-      ;;
+        missing=""
+        read -ra needed <<< "${how#needs:}"
+        for path in "${needed[@]}"; do
+            [ -e "$clone/$path" ] || {
+                missing="$path"
+                break
+            }
+        done
+        if [ -n "$missing" ]; then
+            echo "   (not run: $missing is missing)"
+        else
+            wrap "$block"
+            bash "$block.run" || fail "$(basename "$block") failed"
+        fi
+        ;;
     skip:*) ;;
     *) fail "unknown doc-test marker '$how'" ;;
-  esac
+    esac
 done
 echo "readme-commands: every block of ${documents[*]} ran as written"
