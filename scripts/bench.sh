@@ -51,30 +51,69 @@ LABEL=""
 while [ $# -gt 0 ]; do
     case $1 in
     --smoke) SIZES=50 LINES=200 HIVE_KEYS=2000 WINE_SIZES=20 REPEAT=1 SMOKE=1 TERMINAL_SIZES=2000 TERMINAL_MIN_KEYS=0 ;;
-    --sizes) SIZES=$2; shift ;;
-    --lines) LINES=$2; shift ;;
-    --hive-keys) HIVE_KEYS=$2; shift ;;
-    --wine-sizes) WINE_SIZES=$2; shift ;;
+    --sizes)
+        SIZES=$2
+        shift
+        ;;
+    --lines)
+        LINES=$2
+        shift
+        ;;
+    --hive-keys)
+        HIVE_KEYS=$2
+        shift
+        ;;
+    --wine-sizes)
+        WINE_SIZES=$2
+        shift
+        ;;
     --no-wine) WINE_ON=0 ;;
     --wine-no-theme) WINE_THEME=0 ;;
     --no-micro) MICRO=0 ;;
     --no-growth) GROWTH=0 ;;
-    --repeat) REPEAT=$2; shift ;;
-    --linux-program) LINUX_PROGRAM=$2; shift ;;
-    --win-build) WIN_BUILD=$2; shift ;;
-    --label) LABEL=" ($2)"; shift ;;
+    --repeat)
+        REPEAT=$2
+        shift
+        ;;
+    --linux-program)
+        LINUX_PROGRAM=$2
+        shift
+        ;;
+    --win-build)
+        WIN_BUILD=$2
+        shift
+        ;;
+    --label)
+        LABEL=" ($2)"
+        shift
+        ;;
     --terminal) TERMINAL=1 ;;
-    --terminal-sizes) TERMINAL_SIZES=$2; shift ;;
-    *) echo "bench: unknown option $1" >&2; exit 2 ;;
+    --terminal-sizes)
+        TERMINAL_SIZES=$2
+        shift
+        ;;
+    *)
+        echo "bench: unknown option $1" >&2
+        exit 2
+        ;;
     esac
     shift
 done
 SMOKE=${SMOKE:-0}
 GROWTH=${GROWTH:-1}
 
-[ -x "$LINUX_PROGRAM" ] || { echo "bench: build $LINUX_PROGRAM first" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "bench: /usr/bin/time missing (Debian package time)" >&2; exit 1; }
-[ "$TERMINAL" = 0 ] || [ -x "$TERMKEYS_PROGRAM" ] || { echo "bench: build $TERMKEYS_PROGRAM first" >&2; exit 1; }
+[ -x "$LINUX_PROGRAM" ] || {
+    echo "bench: build $LINUX_PROGRAM first" >&2
+    exit 1
+}
+[ -x /usr/bin/time ] || {
+    echo "bench: /usr/bin/time missing (Debian package time)" >&2
+    exit 1
+}
+[ "$TERMINAL" = 0 ] || [ -x "$TERMKEYS_PROGRAM" ] || {
+    echo "bench: build $TERMKEYS_PROGRAM first" >&2
+    exit 1
+}
 
 # On the disk of the build, where cp copies too.
 mkdir -p "$ROOT/build"
@@ -89,7 +128,12 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 # doubled "1000 10000" -> "1000 2000 10000 20000"
-doubled() { for n in $1; do echo "$n"; [ "$GROWTH" = 0 ] || echo $((2 * n)); done | sort -gu | tr '\n' ' '; }
+doubled() {
+    for n in $1; do
+        echo "$n"
+        [ "$GROWTH" = 0 ] || echo $((2 * n))
+    done | sort -gu | tr '\n' ' '
+}
 
 # N files of 4 KiB in DIR/files, named f000000.dat ...
 make_files() {
@@ -272,7 +316,10 @@ fi
 
 [ "$WINE_ON" = 1 ] || exit 0
 for f in src/zevupdate.exe bench/winbench.exe; do
-    [ -f "$WIN_BUILD/$f" ] || { echo "bench: build $WIN_BUILD/$f first (cmake --preset mingw-x86_64)" >&2; exit 1; }
+    [ -f "$WIN_BUILD/$f" ] || {
+        echo "bench: build $WIN_BUILD/$f first (cmake --preset mingw-x86_64)" >&2
+        exit 1
+    }
 done
 # shellcheck source=scripts/wine-env.sh
 . "$ROOT/scripts/wine-env.sh"
@@ -280,11 +327,10 @@ echo
 theme=""
 [ "$WINE_THEME" = 1 ] || theme=", Wine's theme off"
 echo "== Windows program under Wine$LABEL$theme: $WIN_BUILD/src/zevupdate.exe"
-wine_env_start "$WORK"
+wine_options=()
+[ "$WINE_THEME" = 1 ] || wine_options=(--no-theme)
+wine_env_start "$WORK" "${wine_options[@]}"
 C=$WINEPREFIX/drive_c
-if [ "$WINE_THEME" = 0 ]; then
-    wine_run reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /d 0 /f > /dev/null 2>&1
-fi
 cp "$WIN_BUILD/bench/winbench.exe" "$C/winbench.exe"
 wine_run reg add 'HKCU\Software\Bench\App' /v ExecuteProgram /d 'C:\Apps\Bench\app.exe' /f > /dev/null 2>&1
 declare -A WINE_T WINE_CP WINE_LOAD WINE_AVG
@@ -300,17 +346,20 @@ for n in $(doubled "$WINE_SIZES"); do
         mkdir -p "$C/Apps/Bench" "$dir/cp"
         sync
         line=$(cd "$C" && wine_run 'C:\winbench.exe' run "C:\\bench\\$n\\updater" 2> /dev/null | tr -d '\r')
-        set -- $line
-        if [ "${1:-}" != run ] || [ "${5:-}" != ok ] || [ "$(find "$C/Apps/Bench" -name '*.dat' | wc -l)" -ne "$n" ]; then
+        read -r -a words <<< "$line"
+        if [ "${words[0]:-}" != run ] || [ "${words[4]:-}" != ok ] || [ "$(find "$C/Apps/Bench" -name '*.dat' | wc -l)" -ne "$n" ]; then
             echo "bench: the Wine run of $n files did not end as it should: $line" >&2
             exit 1
         fi
-        loads+=("$2") runs+=("$3")
+        loads+=("${words[1]}") runs+=("${words[2]}")
         sync
         line=$(cd "$C" && wine_run 'C:\winbench.exe' copy "C:\\bench\\$n\\updater\\files" "C:\\bench\\$n\\cp" 2> /dev/null | tr -d '\r')
-        set -- $line
-        [ "${1:-}" = copy ] && [ "${2:-}" = "$n" ] || { echo "bench: the CopyFileA loop failed: $line" >&2; exit 1; }
-        cps+=("$3")
+        read -r -a words <<< "$line"
+        if [ "${words[0]:-}" != copy ] || [ "${words[1]:-}" != "$n" ]; then
+            echo "bench: the CopyFileA loop failed: $line" >&2
+            exit 1
+        fi
+        cps+=("${words[2]}")
         avgs+=("$(cut -d' ' -f1 /proc/loadavg)")
     done
     WINE_T[$n]=$(printf '%s\n' "${runs[@]}" | median)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing zevupdate need on Debian 12: the native
-# toolchain and GoogleTest, ncurses, clang with the libFuzzer runtime, the
-# MinGW-w64 cross compilers, Wine (64-bit only), Xvfb, the Japanese locale
-# and fonts, lnkinfo, and python3-jsonschema (zevcheck's JSON and SARIF). Safe to run
-# again: it installs only what is missing.
+# toolchain and GoogleTest, ncurses, clang with the libFuzzer runtime,
+# clang-format, shellcheck and shfmt (the checks of the C++ files and the
+# scripts), the MinGW-w64 cross compilers, Wine (64-bit only), Xvfb, the
+# Japanese locale and fonts, lnkinfo, and python3-jsonschema (zevcheck's JSON
+# and SARIF). Safe to run again: it installs only what is missing.
 #
 # With --linux-only it installs only what building and running the Linux
 # program needs (scripts/run-sample.sh, an install): the compiler, CMake,
@@ -11,31 +12,32 @@
 set -euo pipefail
 
 linux_packages=(
-  cmake make g++
-  libncurses-dev less
+    cmake make g++
+    libncurses-dev less
 )
 test_packages=(
-  pkg-config
-  libgtest-dev libgmock-dev googletest
-  tmux
-  clang libclang-rt-14-dev clang-format
-  g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 mingw-w64-tools
-  g++-mingw-w64-x86-64-posix
-  wine64 xvfb imagemagick
-  locales fonts-ipafont-gothic fontconfig
-  liblnk-utils
-  libbenchmark-dev time
-  python3-jsonschema bsdutils
-  python3 binutils
+    pkg-config
+    libgtest-dev libgmock-dev googletest
+    tmux
+    clang libclang-rt-14-dev clang-format
+    shellcheck shfmt
+    g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 mingw-w64-tools
+    g++-mingw-w64-x86-64-posix
+    wine64 xvfb imagemagick
+    locales fonts-ipafont-gothic fontconfig
+    liblnk-utils
+    libbenchmark-dev time
+    python3-jsonschema bsdutils
+    python3 binutils
 )
 
 linux_only=0
 if [ "${1:-}" = "--linux-only" ]; then
-  linux_only=1
+    linux_only=1
 fi
 packages=("${linux_packages[@]}")
 if [ "$linux_only" = 0 ]; then
-  packages+=("${test_packages[@]}")
+    packages+=("${test_packages[@]}")
 fi
 
 SUDO=
@@ -43,29 +45,29 @@ if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+    if ! dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "install-deps: installing ${missing[*]}"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}" </dev/null
+    echo "install-deps: installing ${missing[*]}"
+    $SUDO apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}" < /dev/null
 fi
 
 if [ "$linux_only" = 1 ]; then
-  exit 0
+    exit 0
 fi
 
 # Wine takes code page 932 from the glibc locale; without it it silently
 # falls back to 1252.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf8$'; then
-  echo "install-deps: generating the ja_JP.UTF-8 locale"
-  if grep -q '^# *ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
-    $SUDO sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
-  elif ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
-    echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
-  fi
-  $SUDO locale-gen
+if ! locale -a 2> /dev/null | grep -qi '^ja_JP\.utf8$'; then
+    echo "install-deps: generating the ja_JP.UTF-8 locale"
+    if grep -q '^# *ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+        $SUDO sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
+    elif ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+        echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen > /dev/null
+    fi
+    $SUDO locale-gen
 fi

@@ -34,18 +34,33 @@ LINUX_BUILD=$ROOT/build/linux
 while [ $# -gt 0 ]; do
     case $1 in
     --no-build) BUILD=0 ;;
-    --out) OUT=$2; shift ;;
-    --windows-build) WIN_BUILD=$2; shift ;;
-    --linux-build) LINUX_BUILD=$2; shift ;;
-    *) echo "usage: $0 [--no-build] [--out DIR] [--windows-build DIR] [--linux-build DIR]" >&2; exit 2 ;;
+    --out)
+        OUT=$2
+        shift
+        ;;
+    --windows-build)
+        WIN_BUILD=$2
+        shift
+        ;;
+    --linux-build)
+        LINUX_BUILD=$2
+        shift
+        ;;
+    *)
+        echo "usage: $0 [--no-build] [--out DIR] [--windows-build DIR] [--linux-build DIR]" >&2
+        exit 2
+        ;;
     esac
     shift
 done
 
-die() { echo "package: $*" >&2; exit 1; }
+die() {
+    echo "package: $*" >&2
+    exit 1
+}
 
 # has_target BUILD NAME: the build defines the target NAME.
-has_target() { cmake --build "$1" --target help 2>/dev/null | grep -qx "\.\.\. $2"; }
+has_target() { cmake --build "$1" --target help 2> /dev/null | grep -qx "\.\.\. $2"; }
 
 if [ "$BUILD" = 1 ]; then
     [ -f "$WIN_BUILD/CMakeCache.txt" ] || cmake --preset mingw-i686 -B "$WIN_BUILD"
@@ -59,7 +74,7 @@ if [ "$BUILD" = 1 ]; then
 fi
 
 version_of() {
-    sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null
+    sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$1/CMakeCache.txt" 2> /dev/null
 }
 VERSION=$(version_of "$WIN_BUILD")
 [ -n "$VERSION" ] || die "no configured build in $WIN_BUILD (cmake --preset mingw-i686)"
@@ -68,7 +83,7 @@ LINUX_VERSION=$(version_of "$LINUX_BUILD")
 [ "$VERSION" = "$LINUX_VERSION" ] || die "$WIN_BUILD is version $VERSION, $LINUX_BUILD $LINUX_VERSION: reconfigure"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || true)
+    SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2> /dev/null || true)
     # Outside a git checkout: 1980-01-01, the earliest time a zip can hold.
     [ -n "$SOURCE_DATE_EPOCH" ] || SOURCE_DATE_EPOCH=315532800
 fi
@@ -76,7 +91,7 @@ export SOURCE_DATE_EPOCH
 
 # find_program BUILD NAME: the built Linux program NAME, if any.
 find_program() {
-    find "$1" -path '*/CMakeFiles' -prune -o -type f -name "$2" -perm -u+x -print 2>/dev/null | sort | head -n 1
+    find "$1" -path '*/CMakeFiles' -prune -o -type f -name "$2" -perm -u+x -print 2> /dev/null | sort | head -n 1
 }
 
 STAGE=$(mktemp -d "${TMPDIR:-/tmp}/zevupdate-package.XXXXXX")
@@ -118,7 +133,10 @@ for p in zevupdate zevcheck zevgen zevtry; do
         # zevgen and zevtry ship once the tree has them.
         case $p in
         zevgen | zevtry) has_target "$LINUX_BUILD" "$p" ||
-            { echo "package: this tree has no $p; the tar leaves it out" >&2; continue; } ;;
+            {
+                echo "package: this tree has no $p; the tar leaves it out" >&2
+                continue
+            } ;;
         esac
         die "missing $p in $LINUX_BUILD (cmake --build $LINUX_BUILD --target $p)"
     fi
@@ -139,7 +157,7 @@ TGZ=$OUT/$LINUX_NAME.tar.gz
 # The zip: files only, in name order, each with the fixed time (zip keeps
 # local time without a zone: the UTC time is stored), Unix permissions and
 # no extra fields.
-python3 - "$STAGE" "$WIN_NAME" "$ZIP.tmp" <<'EOF'
+python3 - "$STAGE" "$WIN_NAME" "$ZIP.tmp" << 'EOF'
 import os, sys, time, zipfile
 stage, top, out = sys.argv[1:4]
 when = time.gmtime(int(os.environ["SOURCE_DATE_EPOCH"]))[:6]

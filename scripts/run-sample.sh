@@ -20,32 +20,32 @@ cd "$repo"
 
 prepare_only=0
 if [ "${1:-}" = "--prepare-only" ]; then
-  prepare_only=1
-  program="${ZEVUPDATE_PROGRAM:?run-sample: --prepare-only needs ZEVUPDATE_PROGRAM}"
+    prepare_only=1
+    program="${ZEVUPDATE_PROGRAM:?run-sample: --prepare-only needs ZEVUPDATE_PROGRAM}"
 else
-  if [ "${ZEVUPDATE_SKIP_DEPS:-0}" != 1 ]; then
-    scripts/install-deps.sh --linux-only
-  fi
-  if [ -n "${ZEVUPDATE_BUILD_DIR:-}" ]; then
-    build="$ZEVUPDATE_BUILD_DIR"
-    cmake -S "$repo" -B "$build" -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" --target zevupdate -j 2
-  else
-    build="$repo/build/program"
-    cmake --preset program >/dev/null
-    cmake --build --preset program --target zevupdate
-  fi
-  program="$build/src/zevupdate"
+    if [ "${ZEVUPDATE_SKIP_DEPS:-0}" != 1 ]; then
+        scripts/install-deps.sh --linux-only
+    fi
+    if [ -n "${ZEVUPDATE_BUILD_DIR:-}" ]; then
+        build="$ZEVUPDATE_BUILD_DIR"
+        cmake -S "$repo" -B "$build" -DBUILD_TESTING=OFF > /dev/null
+        cmake --build "$build" --target zevupdate -j 2
+    else
+        build="$repo/build/program"
+        cmake --preset program > /dev/null
+        cmake --build --preset program --target zevupdate
+    fi
+    program="$build/src/zevupdate"
 fi
 
 prefix="${ZEVUPDATE_PREFIX:-$repo/build/sample-prefix}"
 case "$prefix" in
-  /*) ;;
-  *) prefix="$PWD/$prefix" ;;
+/*) ;;
+*) prefix="$PWD/$prefix" ;;
 esac
-if [ -e "$prefix" ] && [ ! -e "$prefix/.zevupdate-sample" ] && [ -n "$(ls -A "$prefix" 2>/dev/null)" ]; then
-  echo "run-sample: $prefix exists and was not made by this script; not touching it" >&2
-  exit 1
+if [ -e "$prefix" ] && [ ! -e "$prefix/.zevupdate-sample" ] && [ -n "$(ls -A "$prefix" 2> /dev/null)" ]; then
+    echo "run-sample: $prefix exists and was not made by this script; not touching it" >&2
+    exit 1
 fi
 rm -rf "$prefix"
 mkdir -p "$prefix/drive_c"
@@ -65,7 +65,7 @@ mkdir -p "$photo"
 printf 'PhotoTool 2.0\r\n' > "$photo/phototool.exe"
 printf 'old settings\r\n' > "$photo/settings.bak"
 printf 'old cache\r\n' > "$photo/cache.bak"
-cat > "$prefix/user.reg" <<'EOF'
+cat > "$prefix/user.reg" << 'EOF'
 REGEDIT4
 
 [HKEY_CURRENT_USER\Software\ZevSample\PhotoTool]
@@ -74,7 +74,7 @@ EOF
 # TextPad is not installed: it has no key, and the updater passes it over.
 
 if [ "$prepare_only" = 1 ]; then
-  exit 0
+    exit 0
 fi
 
 status=0

@@ -17,38 +17,41 @@ program="${1:-$repo/build/program/src/zevupdate}"
 output="${2:-$repo/docs/terminal.png}"
 columns=100
 rows=30
-[ -x "$program" ] || { echo "terminal-shot: $program is missing; build it first" >&2; exit 1; }
+[ -x "$program" ] || {
+    echo "terminal-shot: $program is missing; build it first" >&2
+    exit 1
+}
 
 tmp="$(mktemp -d /tmp/zev-terminal-shot-XXXXXX)"
 socket="zev-terminal-shot-$$"
 tmux_() { env -u TMUX LC_ALL=C.UTF-8 tmux -u -f /dev/null -L "$socket" "$@"; }
 cleanup() {
-  tmux_ kill-server 2>/dev/null || true
-  rm -rf "$tmp"
+    tmux_ kill-server 2> /dev/null || true
+    rm -rf "$tmp"
 }
 trap cleanup EXIT
 
 ZEVUPDATE_PROGRAM="$program" ZEVUPDATE_PREFIX="$tmp/prefix" "$repo/scripts/run-sample.sh" --prepare-only
 updater="$tmp/prefix/drive_c/ZevUpdate"
 tmux_ new-session -d -x "$columns" -y "$rows" \
-  "env -u ZEVUPDATE_FACE TERM=xterm-256color ZEVUPDATE_PREFIX='$tmp/prefix' '$updater/zevupdate'; exec cat"
+    "env -u ZEVUPDATE_FACE TERM=xterm-256color ZEVUPDATE_PREFIX='$tmp/prefix' '$updater/zevupdate'; exec cat"
 
 # The overview is shown once the status line names the installed program.
 for _ in $(seq 100); do
-  if tmux_ capture-pane -p | grep -q 'インストールされています'; then
-    break
-  fi
-  sleep 0.1
+    if tmux_ capture-pane -p | grep -q 'インストールされています'; then
+        break
+    fi
+    sleep 0.1
 done
 tmux_ capture-pane -p -e > "$tmp/screen"
 tmux_ capture-pane -p | grep -q 'インストールされています' || {
-  echo "terminal-shot: the dialog did not show its overview:" >&2
-  cat "$tmp/screen" >&2
-  exit 1
+    echo "terminal-shot: the dialog did not show its overview:" >&2
+    cat "$tmp/screen" >&2
+    exit 1
 }
 
 # One draw command per cell: its background, then its character.
-python3 - "$tmp/screen" "$columns" "$rows" > "$tmp/draw.mvg" <<'EOF'
+python3 - "$tmp/screen" "$columns" "$rows" > "$tmp/draw.mvg" << 'EOF'
 import re, sys, unicodedata
 
 path, columns, rows = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, checks the C++ files' format,
-# builds the Linux host and runs
+# Runs every test: installs what is missing, checks the C++ files' format
+# and the shell scripts (shellcheck, shfmt), builds the Linux host and runs
 # its tests plain and under AddressSanitizer + UBSan, fuzzes each libFuzzer
 # target briefly, cross-builds both Windows programs, builds the packages
 # (scripts/package.sh) and checks them and NOTICE, runs the Win32
 # conformance suite of the x86_64 build under Wine, the end-to-end tests of
 # both programs under Wine (the i686 one as unpacked from the zip, in a chroot
-# with 32-bit Wine and qemu-i386, see scripts/wow64-env.sh), the script
-# checker's Windows build
-# under Wine and the benchmark at its smallest size (with the terminal face).
+# with 32-bit Wine and qemu-i386, see scripts/wow64-env.sh) and of the script
+# checker's Windows build (ctest --preset e2e), and the benchmark at its
+# smallest size (with the terminal face).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +21,9 @@ WOW64_ENV=$!
 
 echo "== Format (.clang-format)"
 scripts/check-format.sh
+
+echo "== Shell scripts (shellcheck, shfmt)"
+scripts/check-scripts.sh
 
 echo "== Linux host"
 cmake --preset linux
@@ -55,16 +58,13 @@ ctest --preset conformance-wine
 
 echo "== 32-bit Wine environment"
 if ! wait "$WOW64_ENV"; then
-  cat build/wow64-env.log
-  exit 1
+    cat build/wow64-env.log
+    exit 1
 fi
 grep '^wow64-env' build/wow64-env.log || true
 
-echo "== Windows programs under Wine, x86_64 and i686 (the one unpacked from the zip)"
+echo "== Windows programs under Wine: x86_64, i686 (the one unpacked from the zip), zevcheck"
 ZEV_E2E_PACKAGED=1 ctest --preset e2e
-
-echo "== zevcheck, the Windows console build under Wine"
-scripts/zevcheck-wine.sh build/mingw-x86_64 build/linux
 
 echo "== Benchmark, smallest size (proves it runs; not timed)"
 scripts/bench.sh --smoke --terminal

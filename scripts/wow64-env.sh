@@ -133,6 +133,8 @@ if ! chroot_ok; then
 
     step "installing ${CHROOT_PACKAGES[*]} in the chroot"
     in_root() {
+        # The inner script's $1 and $r are its own: single quotes on purpose.
+        # shellcheck disable=SC2016
         $SUDO unshare --mount --propagation private sh -c '
             r=$1; shift
             mount -t proc proc "$r/proc" && mount --rbind /dev "$r/dev" || exit 1

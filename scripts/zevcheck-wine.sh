@@ -7,7 +7,8 @@
 #
 # Defaults: build/mingw-x86_64 and build/linux. The Wine prefix is a
 # temporary folder of its own, removed afterwards (kept with ZEV_KEEP=1).
-# Exit status 0 when every comparison held.
+# Exit status 0 when every comparison held. The test zevcheck.wine of
+# `ctest --preset e2e` runs it on the Linux build it belongs to.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,22 +16,29 @@ WIN_BUILD=$(cd "${1:-$ROOT/build/mingw-x86_64}" && pwd)
 LINUX_BUILD=$(cd "${2:-$ROOT/build/linux}" && pwd)
 EXE=$WIN_BUILD/src/check/zevcheck.exe
 NATIVE=$LINUX_BUILD/src/check/zevcheck
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
-for f in "$EXE" "$NATIVE" "$WINE" "$WINESERVER"; do
-    [ -x "$f" ] || [ -f "$f" ] || { echo "zevcheck-wine: missing $f" >&2; exit 1; }
+for f in "$EXE" "$NATIVE"; do
+    [ -f "$f" ] || {
+        echo "zevcheck-wine: missing $f" >&2
+        exit 1
+    }
 done
+# shellcheck source=scripts/wine-env.sh
+. "$ROOT/scripts/wine-env.sh"
 
 TMP=$(mktemp -d /tmp/zevcheck-wine.XXXXXX)
-export WINEPREFIX=$TMP/prefix WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Run by the EXIT trap, also after the last line's exit.
+# shellcheck disable=SC2317
 cleanup() {
-    "$WINESERVER" -k > /dev/null 2>&1 || true
+    wine_env_stop
     [ "${ZEV_KEEP:-0}" = 1 ] || rm -rf "$TMP"
 }
 trap cleanup EXIT
-
-"$WINE" wineboot --init > "$TMP/wineboot.log" 2>&1 || { cat "$TMP/wineboot.log"; exit 1; }
+# A console program: no X display, whatever the caller has.
+wine_env_vars "$TMP/prefix"
+wine_prefix_make --null-display > "$TMP/wineboot.log" 2>&1 || {
+    cat "$TMP/wineboot.log"
+    exit 1
+}
 
 FAILED=0
 # compare NAME FOLDER ARGS...: the same output (stdout) and status from both
@@ -41,7 +49,7 @@ compare() {
     shift 2
     local native_status=0 wine_status=0
     (cd "$dir" && "$NATIVE" "$@") < "${STDIN:-/dev/null}" > "$TMP/native.txt" || native_status=$?
-    (cd "$dir" && "$WINE" "$EXE" "$@") < "${STDIN:-/dev/null}" > "$TMP/wine.raw" || wine_status=$?
+    (cd "$dir" && wine_run "$EXE" "$@") < "${STDIN:-/dev/null}" > "$TMP/wine.raw" || wine_status=$?
     tr -d '\r' < "$TMP/wine.raw" > "$TMP/wine.txt"
     if [ "$native_status" = "$wine_status" ] && cmp -s "$TMP/native.txt" "$TMP/wine.txt"; then
         echo "zevcheck-wine: $name: ok (exit $wine_status)"

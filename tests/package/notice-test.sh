@@ -40,8 +40,8 @@ for build in "$@"; do
         ' "$map" | while read -r f; do
             name=${f##*/}
             case $name in
-            libzev_*.a) continue ;;                                   # our libraries
-            objects.a) [[ $f == CMakeFiles/* ]] && continue ;;        # the program's own objects
+            libzev_*.a) continue ;;                            # our libraries
+            objects.a) [[ $f == CMakeFiles/* ]] && continue ;; # the program's own objects
             esac
             echo "$name $exe"
         done >> "$TMP/linked"
@@ -66,14 +66,14 @@ awk '
         if (all) { for (i = 1; i <= NF; i++) print $i }
         else if ($1 ~ /^[A-Za-z0-9_+.-]+\.(a|o|dll|DLL)$/) print $1
     }
-' "$NOTICE" | tr 'A-Z' 'a-z' | sort -u > "$TMP/named"
+' "$NOTICE" | tr '[:upper:]' '[:lower:]' | sort -u > "$TMP/named"
 if [ ! -s "$TMP/named" ]; then
     echo "FAIL: $NOTICE names nothing in its section 1"
     exit 1
 fi
 
 failed=0
-cut -d' ' -f1 "$TMP/linked" | tr 'A-Z' 'a-z' | sort -u > "$TMP/linked-names"
+cut -d' ' -f1 "$TMP/linked" | tr '[:upper:]' '[:lower:]' | sort -u > "$TMP/linked-names"
 while read -r name; do
     if ! grep -qxF "$name" "$TMP/named"; then
         echo "FAIL: NOTICE does not name $name, linked into $(grep -i "^$name " "$TMP/linked" | cut -d' ' -f2 | sort -u | tr '\n' ' ')"

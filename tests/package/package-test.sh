@@ -19,11 +19,18 @@ fi
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/package-test.XXXXXX")
 trap 'rm -rf "$TMP"' EXIT
 failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
 
 package() {
     "$ROOT/scripts/package.sh" --no-build --out "$1" --windows-build "$WIN_BUILD" --linux-build "$LINUX_BUILD" \
-        > "$1.log" 2>&1 || { cat "$1.log"; echo "FAIL: scripts/package.sh failed"; exit 1; }
+        > "$1.log" 2>&1 || {
+        cat "$1.log"
+        echo "FAIL: scripts/package.sh failed"
+        exit 1
+    }
 }
 package "$TMP/one"
 # The second run a second later, from another working folder.
@@ -35,7 +42,7 @@ ZIP=zevupdate-$VERSION-windows.zip
 TGZ=zevupdate-$VERSION-linux-x86_64.tar.gz
 for f in "$ZIP" "$TGZ"; do
     if [ ! -f "$TMP/one/$f" ]; then
-        fail "no $f; the script wrote: $(ls "$TMP/one" | tr '\n' ' ')"
+        fail "no $f; the script wrote: $(find "$TMP/one" -mindepth 1 -maxdepth 1 -printf '%f ')"
     elif ! cmp -s "$TMP/one/$f" "$TMP/two/$f"; then
         fail "two runs gave different $f: $(cmp "$TMP/one/$f" "$TMP/two/$f")"
     fi
@@ -84,7 +91,7 @@ awk '{print $6}' "$TMP/tar-list" | sed 's|/$||' | LC_ALL=C sort > "$TMP/tar-name
     echo "$ltop"
     for f in LICENSE NOTICE zevcheck zevupdate; do echo "$ltop/$f"; done
     # zevgen and zevtry when the build defines them.
-    cmake --build "$LINUX_BUILD" --target help 2>/dev/null | sed -n 's/^\.\.\. \(zevgen\|zevtry\)$/\1/p' |
+    cmake --build "$LINUX_BUILD" --target help 2> /dev/null | sed -n 's/^\.\.\. \(zevgen\|zevtry\)$/\1/p' |
         sed "s|^|$ltop/|"
 } | LC_ALL=C sort > "$TMP/tar-expected"
 if ! diff "$TMP/tar-expected" "$TMP/tar-names" > "$TMP/tar-diff"; then

@@ -29,74 +29,12 @@ const char kWineserver[] = "/usr/lib/wine/wineserver";
 const char kChrootScript[] =
     "r=$1; shift; mount -t proc proc \"$r/proc\" && mount --rbind /dev \"$r/dev\" && exec chroot \"$r\" \"$@\"";
 
-// No window manager under Xvfb: Managed=N lets Wine draw the frames and end
-// processes without delay. The dialog font maps to the IPA font. Opening a
-// readme (.html, .htm, .txt) appends its path to C:\opened.txt. The relay
-// trace, when asked for, holds one call only.
-const char kSettings[] = R"(Windows Registry Editor Version 5.00
-
-[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
-"Managed"="N"
-
-[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"ＭＳ Ｐゴシック"="IPAPGothic"
-
-[HKEY_CURRENT_USER\Software\Wine\Debug]
-"RelayInclude"="KERNEL32.SetDefaultDllDirectories"
-
-[HKEY_CLASSES_ROOT\.txt]
-@="zevreadme"
-
-[HKEY_CLASSES_ROOT\.htm]
-@="zevreadme"
-
-[HKEY_CLASSES_ROOT\.html]
-@="zevreadme"
-
-[HKEY_CLASSES_ROOT\zevreadme\shell\open\command]
-@="C:\\windows\\system32\\cmd.exe /c echo %1>> C:\\opened.txt"
-)";
-
-std::string Utf16LeWithBom(const std::string& utf8)
-{
-    std::string out = "\xff\xfe";
-    std::u32string code;
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char b = static_cast<unsigned char>(utf8[i]);
-        char32_t c;
-        size_t n;
-        if (b < 0x80) {
-            c = b;
-            n = 1;
-        } else if (b < 0xE0) {
-            c = b & 0x1F;
-            n = 2;
-        } else if (b < 0xF0) {
-            c = b & 0x0F;
-            n = 3;
-        } else {
-            c = b & 0x07;
-            n = 4;
-        }
-        for (size_t k = 1; k < n; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += n;
-        if (c == U'\n')
-            out += std::string("\r\0", 2);
-        if (c >= 0x10000) {
-            char32_t v = c - 0x10000;
-            char16_t hi = static_cast<char16_t>(0xD800 + (v >> 10)), lo = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-            out += static_cast<char>(hi & 0xFF);
-            out += static_cast<char>(hi >> 8);
-            out += static_cast<char>(lo & 0xFF);
-            out += static_cast<char>(lo >> 8);
-        } else {
-            out += static_cast<char>(c & 0xFF);
-            out += static_cast<char>(c >> 8);
-        }
-    }
-    return out;
-}
+// The one Wine set-up of the tree (the environment, the prefix and its
+// settings), which the e2e lane shares with the scripts; copied into the
+// session folder, where the chroot of the i686 lane sees it too.
+const char kSetupScript[] = ZEV_SOURCE_DIR "/scripts/wine-env.sh";
+const char* const kSetupFiles[] = {kSetupScript, ZEV_SOURCE_DIR "/scripts/wine-prefix.reg",
+                                   ZEV_SOURCE_DIR "/tests/e2e/wine/e2e.reg"};
 
 std::string Lines(const std::string& text, const std::string& key, bool all, bool first)
 {
@@ -252,11 +190,10 @@ std::vector<std::string> WineSession::WineCommand(const std::vector<std::string>
     std::vector<std::string> argv;
     if (Emulated())
         argv = {"unshare", "--mount", "--propagation", "private", "sh", "-c", kChrootScript, "sh", lane_.root};
-    argv.insert(argv.end(),
-                {"env", "-i", "PATH=/usr/bin:/bin", "HOME=/root", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8",
-                 "WINEPREFIX=" + prefixGuest_, std::string("WINEDEBUG=") + (relay ? "+relay" : "-all"),
-                 // No Mono or Gecko installers, and no menu entries for our .LNK files.
-                 "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d", "WINEARCH=win64", "DISPLAY=" + display_});
+    argv.insert(argv.end(), {"env", "-i", "PATH=/usr/bin:/bin", "HOME=/root", "DISPLAY=" + display_});
+    argv.insert(argv.end(), environment_.begin(), environment_.end());
+    if (relay)
+        argv.push_back("WINEDEBUG=+relay");  // env sets them in order: this one wins
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return argv;
 }
@@ -300,6 +237,35 @@ bool WineSession::ChooseProgram(std::string* error)
         return false;
     }
     std::printf("e2e %s: %s; runs %s instead\n", lane_.name.c_str(), problem.c_str(), built.c_str());
+    return true;
+}
+
+// The environment of every Wine process and the prefix, as
+// scripts/wine-env.sh makes them, with the keys of e2e.reg; then one
+// persistent wineserver for the whole run, so that each start is quick.
+bool WineSession::MakePrefix(std::string* error)
+{
+    std::string out = tempHost_ + "/setup.out", err = tempHost_ + "/setup.err";
+    if (WaitProcess(SpawnProcess({"bash", kSetupScript, "env", prefixGuest_}, out, err), 60) != 0) {
+        *error = std::string(kSetupScript) + " env failed: " + Slurp(err);
+        return false;
+    }
+    std::istringstream lines(Slurp(out));
+    for (std::string line; std::getline(lines, line);)
+        environment_.push_back(line);
+
+    std::string setup = tempHost_ + "/setup";
+    std::filesystem::create_directories(setup);
+    for (const char* file : kSetupFiles)
+        std::filesystem::copy_file(file, setup + "/" + std::filesystem::path(file).filename().string());
+    std::string guest = tempGuest_ + "/setup";
+    std::vector<std::string> make = {"bash", guest + "/wine-env.sh", "make", prefixGuest_, "--reg", guest + "/e2e.reg"};
+    if (WaitProcess(SpawnProcess(WineCommand(make, false), out, err), 240 * Slowness()) != 0) {
+        *error = "making the Wine prefix failed: " + Slurp(out) + Slurp(err);
+        return false;
+    }
+    std::string server = kWineserver;
+    WaitProcess(SpawnProcess(WineCommand({server, "-p"}, false), out, err), 60);
     return true;
 }
 
@@ -364,22 +330,8 @@ bool WineSession::Start(const WineLane& lane, std::string* error)
     display_ = ":" + number;
 
     auto t0 = std::chrono::steady_clock::now();
-    std::string log;
-    if (RunWine({"wineboot", "--init"}, &log) != 0) {
-        *error = "wineboot failed: " + log;
+    if (!MakePrefix(error))
         return false;
-    }
-    std::string server = kWineserver;
-    WaitProcess(SpawnProcess(WineCommand({server, "-w"}, false), tempHost_ + "/ws.out", tempHost_ + "/ws.err"),
-                120 * Slowness());
-    // One persistent wineserver for the whole run, so that each start is quick.
-    WaitProcess(SpawnProcess(WineCommand({server, "-p"}, false), tempHost_ + "/ws.out", tempHost_ + "/ws.err"), 60);
-
-    WriteFile(tempHost_ + "/settings.reg", Utf16LeWithBom(kSettings));
-    if (RunWine({"reg", "import", WindowsPathOf(tempHost_ + "/settings.reg")}, &log) != 0) {
-        *error = "reg import failed: " + log;
-        return false;
-    }
     std::filesystem::copy_file(lane_.build + "/tests/e2e/automate.exe", Host("automate.exe"));
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count();
     std::printf("e2e %s: Wine prefix %s made in %lld s, display %s\n", lane_.name.c_str(), prefixGuest_.c_str(),

@@ -81,6 +81,7 @@ public:
 
 private:
     bool ChooseProgram(std::string* error);
+    bool MakePrefix(std::string* error);
     std::vector<std::string> WineCommand(const std::vector<std::string>& arguments, bool relay) const;
 
     WineLane lane_;
@@ -88,6 +89,7 @@ private:
     std::string tempGuest_;  // the same as Wine's side sees it
     std::string prefixGuest_;
     std::string display_;
+    std::vector<std::string> environment_;  // NAME=VALUE, from scripts/wine-env.sh
     pid_t xvfb_ = -1;
     int counter_ = 0;
 };
