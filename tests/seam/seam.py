@@ -3,7 +3,8 @@
 
 The logic (src/text, plan, run, ui, app, check, gen, try) reaches the host
 only through host/winapi.h, the toolkit (host/toolkit) and the few headers
-beside winapi.h. It fails when a logic source
+beside winapi.h; the toolkit itself is built over those headers alone. It fails
+when a source of either
   - includes a header of the host's own folders (host/posix, host/win32 or
     any other folder below src/host but the toolkit), or
   - is compiled with a folder below src/host on its include path, as the
@@ -18,7 +19,7 @@ import re
 import shlex
 import sys
 
-LOGIC = ["text", "plan", "run", "ui", "app", "check", "gen", "try"]
+LOGIC = ["text", "plan", "run", "ui", "app", "check", "gen", "try", "host/toolkit"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 PATH_FLAGS = ("-I", "-isystem", "-iquote", "-idirafter")
 
