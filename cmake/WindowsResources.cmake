@@ -12,9 +12,22 @@ if(NOT ZEV_WINDRES)
 endif()
 
 set(ZEV_SRC ${CMAKE_SOURCE_DIR}/src)
-file(GLOB ZEV_GENRES_TOOL CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/genres/*.cpp)
-file(GLOB ZEV_GENRES_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/genres/*.h ${ZEV_SRC}/host/*.h
-     ${ZEV_SRC}/host/posix/Win32*.h ${ZEV_SRC}/ui/*.h ${ZEV_SRC}/ui/resources/*.h)
+set(ZEV_GENRES_TOOL
+  ${CMAKE_SOURCE_DIR}/tools/genres/Cp932.cpp
+  ${CMAKE_SOURCE_DIR}/tools/genres/Resources.cpp
+  ${CMAKE_SOURCE_DIR}/tools/genres/main.cpp)
+# What those and the data include: a custom command has no scan of its own.
+set(ZEV_GENRES_HEADERS
+  ${CMAKE_SOURCE_DIR}/tools/genres/Bytes.h
+  ${CMAKE_SOURCE_DIR}/tools/genres/Cp932.h
+  ${CMAKE_SOURCE_DIR}/tools/genres/Resources.h
+  ${ZEV_SRC}/host/DialogTemplate.h
+  ${ZEV_SRC}/host/posix/Win32Api.h
+  ${ZEV_SRC}/host/posix/Win32Types.h
+  ${ZEV_SRC}/host/winapi.h
+  ${ZEV_SRC}/ui/resource.h
+  ${ZEV_SRC}/ui/resources/DialogTemplates.h
+  ${ZEV_SRC}/ui/resources/IconData.h)
 set(ZEV_GENRES_DATA ${ZEV_SRC}/ui/resources/DialogTemplates.cpp ${ZEV_SRC}/ui/resources/IconData.cpp)
 set(ZEV_MANIFEST ${ZEV_SRC}/ui/resources/app.manifest)
 
@@ -23,9 +36,12 @@ set(ZEV_RES ${CMAKE_CURRENT_BINARY_DIR}/zevupdate.res)
 set(ZEV_ICO ${CMAKE_CURRENT_BINARY_DIR}/zevupdate.ico)
 set(ZEV_RES_OBJECT ${CMAKE_CURRENT_BINARY_DIR}/zevupdate_res.o)
 
-list(TRANSFORM ZEV_VERSION_DEFINITIONS PREPEND -D OUTPUT_VARIABLE ZEV_GENRES_DEFINES)
+list(TRANSFORM ZEV_VERSION_DEFINITIONS PREPEND -D OUTPUT_VARIABLE ZEV_GENRES_FLAGS)
+if(ZEV_WERROR)
+  list(APPEND ZEV_GENRES_FLAGS -Werror)
+endif()
 add_custom_command(OUTPUT ${ZEV_GENRES}
-  COMMAND ${ZEV_HOST_CXX} -std=c++20 -O1 -Wall -Wextra -Werror -I${ZEV_SRC} ${ZEV_GENRES_DEFINES}
+  COMMAND ${ZEV_HOST_CXX} -std=c++20 -O1 -Wall -Wextra -I${ZEV_SRC} ${ZEV_GENRES_FLAGS}
           -finput-charset=UTF-8 -fexec-charset=CP932
           ${ZEV_GENRES_TOOL} ${ZEV_GENRES_DATA} -o ${ZEV_GENRES}
   DEPENDS ${ZEV_GENRES_TOOL} ${ZEV_GENRES_DATA} ${ZEV_GENRES_HEADERS} ${CMAKE_SOURCE_DIR}/CMakeLists.txt

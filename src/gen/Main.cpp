@@ -16,7 +16,7 @@
 #include "gen/ScriptCheck.h"
 #include "gen/Tree.h"
 #include "gen/UpdateGenerator.h"
-#include "host/posix/kernel32/Encoding.h"
+#include "host/LinuxHost.h"
 
 #ifndef ZEV_VERSION
 #define ZEV_VERSION "0"
@@ -180,7 +180,7 @@ int main(int argc, char** argv)
     }
     bool installDirGiven = !installDir.empty();
     if (installDirGiven) {
-        std::string bytes = zev::posix::Utf8ToCp932(installDir);
+        std::string bytes = zev::host::Utf8ToCp932(installDir);
         if (bytes.back() != '\\' && bytes.back() != '/')
             bytes += '\\';
         options.m_installDirBytes = static_cast<int>(bytes.size());

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "host/posix/kernel32/Encoding.h"
+#include "host/LinuxHost.h"
 
 namespace {
 
@@ -22,10 +22,10 @@ std::string ToWindows(const std::string& path)
 bool FitsCp932(const std::string& utf8, std::string* cp932)
 {
     std::string bytes;
-    if (!zev::posix::Utf8ToCp932(utf8, &bytes))
+    if (!zev::host::Utf8ToCp932(utf8, &bytes))
         return false;
     std::string back;
-    if (!zev::posix::Cp932ToUtf8(bytes, &back) || back != utf8)
+    if (!zev::host::Cp932ToUtf8(bytes, &back) || back != utf8)
         return false;
     if (cp932 != nullptr)
         *cp932 = bytes;
@@ -73,7 +73,7 @@ bool IsDeviceName(const std::string& name)
 int Cp932Bytes(const std::string& utf8)
 {
     std::string bytes;
-    zev::posix::Utf8ToCp932(utf8, &bytes);
+    zev::host::Utf8ToCp932(utf8, &bytes);
     return static_cast<int>(bytes.size());
 }
 

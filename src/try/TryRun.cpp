@@ -11,11 +11,8 @@
 #include <vector>
 
 #include "gen/Tree.h"
-#include "host/posix/advapi32/RegistryStore.h"
-#include "host/posix/faces/Headless.h"
-#include "host/posix/kernel32/Encoding.h"
-#include "host/posix/kernel32/Paths.h"
-#include "host/posix/kernel32/Process.h"
+#include "host/HeadlessTest.h"
+#include "host/LinuxHost.h"
 #include "plan/ScriptCommand.h"
 #include "plan/ScriptLineReader.h"
 #include "ui/ProgramResources.h"
@@ -33,7 +30,7 @@ const char kFailureMarker[] = "\xE2\x86\x92 \xE5\xA4\xB1\xE6\x95\x97";  // the r
 
 std::string Utf8(const std::string& cp932)
 {
-    return zev::posix::Cp932ToUtf8(cp932);
+    return zev::host::Cp932ToUtf8(cp932);
 }
 
 std::string Cannot(const std::string& message)
@@ -65,7 +62,7 @@ bool ReadPlan(const std::string& scriptWindows, CSafeList<TargetEntry>* plan)
 bool FindProgram(const TryOptions& options, TargetEntry& target, const Tree& install, std::string* exe)
 {
     if (!options.m_exe.empty()) {
-        *exe = zev::posix::Utf8ToCp932(options.m_exe);
+        *exe = zev::host::Utf8ToCp932(options.m_exe);
         std::replace(exe->begin(), exe->end(), '/', '\\');
         return true;
     }
@@ -83,7 +80,7 @@ bool FindProgram(const TryOptions& options, TargetEntry& target, const Tree& ins
             exes.push_back(path);
     if (exes.size() != 1)
         return false;
-    *exe = zev::posix::Utf8ToCp932(exes[0]);
+    *exe = zev::host::Utf8ToCp932(exes[0]);
     return true;
 }
 
@@ -92,16 +89,9 @@ bool FindProgram(const TryOptions& options, TargetEntry& target, const Tree& ins
 std::set<std::string> RegistryKeys()
 {
     std::set<std::string> keys;
-    std::function<void(const zev::posix::RegKeyNode&, const std::string&)> walk =
-        [&](const zev::posix::RegKeyNode& node, const std::string& name) {
-            if (!name.empty() && (node.subkeys.empty() || !node.values.empty()))
-                keys.insert("HKEY_CURRENT_USER\\" + name);
-            for (const auto& subkey : node.subkeys)
-                walk(*subkey, name.empty() ? subkey->name : name + "\\" + subkey->name);
-        };
-    zev::posix::ReadHive([&](const zev::posix::RegKeyNode& root) {
-        walk(root, "");
-        return static_cast<LONG>(ERROR_SUCCESS);
+    zev::host::ForEachCurrentUserKey([&](const std::string& name, bool hasValues, bool hasSubkeys) {
+        if (!hasSubkeys || hasValues)
+            keys.insert("HKEY_CURRENT_USER\\" + name);
     });
     return keys;
 }
@@ -111,7 +101,7 @@ std::set<std::string> Shortcuts()
 {
     std::set<std::string> links;
     std::string folder;
-    if (!zev::posix::ToLinuxPath(zev::posix::ProgramsDirWindows().c_str(), &folder))
+    if (!zev::host::ToLinuxPath(zev::host::ProgramsDirWindows().c_str(), &folder))
         return links;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
@@ -136,7 +126,7 @@ DialogOutcome RunDialog(const std::string& programLinuxPath)
     static CWinApp* app = AfxGetApp() != NULL ? AfxGetApp() : new CWinApp;
     (void)app;
     RegisterProgramResources();
-    zev::posix::OverrideExecutablePath(programLinuxPath);
+    zev::host::OverrideExecutablePath(programLinuxPath);
     headless::ResetWindowModel();
 
     DialogOutcome outcome;
@@ -344,7 +334,7 @@ int TryUpdate(const TryOptions& options)
     for (const std::string& registryKey : RegistryKeys())
         if (!keysBefore.count(registryKey))
             std::printf("  + registry key %s%s\n", registryKey.c_str(),
-                        zev::posix::RegNamesEqual(registryKey, setUpKey) ? " (set up by zevtry)" : "");
+                        zev::host::RegNamesEqual(registryKey, setUpKey) ? " (set up by zevtry)" : "");
     if (options.m_keep)
         std::printf("prefix kept: %s\n", prefix.m_dir.c_str());
 

@@ -1,6 +1,6 @@
 // zevtry on update folders written by hand: what it shows of a run, and that
 // it reads, never writes, the folders it is given.
-#include "GenFixture.h"
+#include "gen/GenFixture.h"
 
 namespace zevtest {
 namespace {

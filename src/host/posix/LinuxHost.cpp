@@ -1,0 +1,65 @@
+#include "host/LinuxHost.h"
+
+#include "Encoding.h"
+#include "Paths.h"
+#include "Process.h"
+#include "host/posix/advapi32/RegistryStore.h"
+
+namespace zev::host {
+
+bool Cp932ToUtf8(std::string_view cp932, std::string* utf8)
+{
+    return posix::Cp932ToUtf8(cp932, utf8);
+}
+
+std::string Cp932ToUtf8(std::string_view cp932)
+{
+    return posix::Cp932ToUtf8(cp932);
+}
+
+bool Utf8ToCp932(std::string_view utf8, std::string* cp932)
+{
+    return posix::Utf8ToCp932(utf8, cp932);
+}
+
+std::string Utf8ToCp932(std::string_view utf8)
+{
+    return posix::Utf8ToCp932(utf8);
+}
+
+bool ToLinuxPath(const char* windowsPath, std::string* linuxPath)
+{
+    return posix::ToLinuxPath(windowsPath, linuxPath);
+}
+
+std::string ProgramsDirWindows()
+{
+    return posix::ProgramsDirWindows();
+}
+
+void OverrideExecutablePath(const std::string& linuxPath)
+{
+    posix::OverrideExecutablePath(linuxPath);
+}
+
+bool RegNamesEqual(std::string_view a, std::string_view b)
+{
+    return posix::RegNamesEqual(a, b);
+}
+
+void ForEachCurrentUserKey(const std::function<void(const std::string& path, bool hasValues, bool hasSubkeys)>& visit)
+{
+    std::function<void(const posix::RegKeyNode&, const std::string&)> walk = [&](const posix::RegKeyNode& node,
+                                                                                 const std::string& path) {
+        if (!path.empty())
+            visit(path, !node.values.empty(), !node.subkeys.empty());
+        for (const auto& subkey : node.subkeys)
+            walk(*subkey, path.empty() ? subkey->name : path + "\\" + subkey->name);
+    };
+    posix::ReadHive([&](const posix::RegKeyNode& root) {
+        walk(root, "");
+        return static_cast<LONG>(ERROR_SUCCESS);
+    });
+}
+
+}  // namespace zev::host
