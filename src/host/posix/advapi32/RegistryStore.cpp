@@ -2,8 +2,9 @@
 
 #include "RegistryStore.h"
 
-#include "CopyTemps.h"
 #include "Encoding.h"
+#include "Faults.h"
+#include "FileIo.h"
 #include "Paths.h"
 
 #include <errno.h>
@@ -25,8 +26,6 @@ namespace {
 
 const char kHeader[] = "REGEDIT4";
 const char kRootName[] = "HKEY_CURRENT_USER";
-
-std::atomic<void (*)(HiveWriteStage)> g_writeHook{nullptr};
 
 char AsciiLower(char c)
 {
@@ -329,99 +328,18 @@ void AppendKey(std::string* out, const RegKeyNode& key, const std::string& path)
 
 // ------------------------------------------------------------------ file I/O
 
-bool ReadAll(int fd, std::string* text)
-{
-    text->clear();
-    char buf[65536];
-    while (true) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        text->append(buf, static_cast<size_t>(n));
-    }
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            errno = EIO;  // nothing written and no error given
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-void RunHook(HiveWriteStage stage)
-{
-    if (auto hook = g_writeHook.load())
-        hook(stage);
-}
-
-// Where a write failed: the file the failing call was about, and its errno.
-struct WriteFailure {
-    std::string file;
-    int error = 0;
-};
-
 // Replaces the hive file by `text`: a temporary file beside it, synced, then
 // renamed over it, then the folder synced. The caller holds the lock, so the
 // temporary file's fixed name is never written by two processes at once, and
 // one left behind by a crash is simply overwritten. On failure the old file
 // is untouched and `*failure` says why.
-LONG WriteHiveFile(const std::string& dir, const std::string& text, WriteFailure* failure)
+LONG WriteHiveFile(const std::string& dir, const std::string& text, ReplaceFailure* failure)
 {
-    std::string path = dir + "/user.reg";
-    std::string temp = dir + "/user.reg.tmp";
-    struct stat st;
-    bool keepMode = stat(path.c_str(), &st) == 0;
-
-    IgnoreFileSizeSignal();  // past the file size limit the write fails, the process lives
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        *failure = {temp, errno};
-        return ERROR_CANTWRITE;
-    }
-    std::string_view bytes(text);
-    size_t half = bytes.size() / 2;
-    bool ok = WriteAll(fd, bytes.substr(0, half));
-    if (ok)
-        RunHook(HiveWriteStage::kTempHalfWritten);
-    ok = ok && WriteAll(fd, bytes.substr(half));
-    if (ok && keepMode)
-        ok = fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && fsync(fd) == 0;
-    if (!ok)
-        *failure = {temp, errno};
-    if (close(fd) != 0 && ok) {
-        *failure = {temp, errno};
-        ok = false;
-    }
-    if (ok)
-        RunHook(HiveWriteStage::kTempWritten);
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-        *failure = {path, errno};
-        ok = false;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        return ERROR_CANTWRITE;
-    }
-    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);  // makes the rename durable; not every file system supports it
-        close(dirFd);
-    }
-    RunHook(HiveWriteStage::kReplaced);
-    return ERROR_SUCCESS;
+    ReplaceOptions options;
+    options.tempName = "user.reg.tmp";
+    options.keepMode = true;
+    options.syncFolder = true;
+    return ReplaceFileWhole(dir + "/user.reg", text, options, failure) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 // ------------------------------------------------------------------ stderr
@@ -466,7 +384,7 @@ void Say(const std::string& note, bool once)
 // A change that could not be saved: the caller gets an error, as on Windows,
 // and the person running the program learns which file and why. The same
 // failure again (every key of a start on a full disk) is said once.
-void ReportWriteFailure(const WriteFailure& failure)
+void ReportWriteFailure(const ReplaceFailure& failure)
 {
     int error = failure.error != 0 ? failure.error : EIO;
     Say("zevupdate: " + failure.file + ": " + std::system_category().message(error) +
@@ -541,30 +459,26 @@ LONG Refresh(HiveCache& cache, const std::string& path)
         cache.valid = false;
         cache.reportedCorrupt = FileId();
     }
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     FileId id;
     struct stat st;
-    if (fd < 0) {
+    if (!fd.valid()) {
         if (errno != ENOENT)
             return ERROR_CANTREAD;
-    } else if (fstat(fd, &st) != 0) {
-        close(fd);
+    } else if (fstat(fd.get(), &st) != 0) {
         return ERROR_CANTREAD;
     } else {
         id = IdOf(st);
     }
-    if (cache.valid && cache.id == id) {
-        if (fd >= 0)
-            close(fd);
+    if (cache.valid && cache.id == id)
         return cache.loadResult;
-    }
 
     cache.valid = false;
     cache.id = id;
     std::string text;
-    if (fd >= 0) {
-        bool ok = ReadAll(fd, &text);
-        close(fd);
+    if (fd.valid()) {
+        bool ok = ReadAll(fd.get(), &text);
+        fd.reset();
         if (!ok)
             return ERROR_CANTREAD;
     }
@@ -779,28 +693,24 @@ LONG UpdateHive(const HiveChange& change)
 {
     std::string dir = PrefixDir();
     std::string lockPath = dir + "/user.reg.lock";
-    int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lockFd < 0) {
+    UniqueFd lockFd(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!lockFd.valid()) {
         ReportWriteFailure({lockPath, errno});
         return ERROR_CANTWRITE;
     }
-    int locked;
-    while ((locked = flock(lockFd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    if (locked != 0) {
+    if (RetryAfterSignal([&] { return flock(lockFd.get(), LOCK_EX); }) != 0) {
         ReportWriteFailure({lockPath, errno});
-        close(lockFd);
         return ERROR_CANTWRITE;
     }
     // The file lock first, then the cache: a thread waiting for the file lock
     // holds nothing that the lock's holder needs.
-    RunHook(HiveWriteStage::kLocked);
+    std::string path = dir + "/user.reg";
+    AtWriteStage(WriteStage::kLocked, path);
     HiveCache& cache = Cache();
     LONG result;
     {
         std::lock_guard<std::mutex> guard(cache.mutex);
         // Whatever another process wrote before we got the lock is seen here.
-        std::string path = dir + "/user.reg";
         result = Refresh(cache, path);
         bool changed = false;
         if (result == ERROR_SUCCESS)  // never write over a file we could not read
@@ -808,7 +718,7 @@ LONG UpdateHive(const HiveChange& change)
         if (changed) {
             bool saved = false;
             if (result == ERROR_SUCCESS) {
-                WriteFailure failure;
+                ReplaceFailure failure;
                 result = WriteHiveFile(dir, FormatHive(cache.root), &failure);
                 struct stat st;
                 if (result != ERROR_SUCCESS) {
@@ -825,13 +735,8 @@ LONG UpdateHive(const HiveChange& change)
                 cache.valid = false;
         }
     }
-    close(lockFd);  // releases the lock
+    lockFd.reset();  // releases the lock
     return result;
-}
-
-void SetHiveWriteHookForTest(void (*hook)(HiveWriteStage stage))
-{
-    g_writeHook = hook;
 }
 
 }  // namespace zev::posix

@@ -91,13 +91,4 @@ LONG ReadHive(const HiveUse& use);
 using HiveChange = std::function<LONG(RegKeyNode& root, bool* changed)>;
 LONG UpdateHive(const HiveChange& change);
 
-// For crash tests: called by the writer at each stage of replacing the file.
-enum class HiveWriteStage {
-    kLocked,           // holding the lock, before reading the file
-    kTempHalfWritten,  // half of the new text is in the temporary file
-    kTempWritten,      // the temporary file is complete and synced
-    kReplaced,         // the new file is in place, still holding the lock
-};
-void SetHiveWriteHookForTest(void (*hook)(HiveWriteStage stage));
-
 }  // namespace zev::posix

@@ -11,6 +11,7 @@
 
 #include "Faults.h"
 #include "FileCommon.h"
+#include "FileIo.h"
 #include "Paths.h"
 #include "Win32Api.h"
 
@@ -185,23 +186,21 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         flags |= O_CREAT | O_EXCL;
     if (truncates)
         flags |= O_TRUNC;
-    int fd = open(path.c_str(), flags, 0666);
-    if (fd < 0)
+    UniqueFd fd(open(path.c_str(), flags, 0666));
+    if (!fd.valid())
         return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : Win32ErrorFromErrno(errno, path));
     if (!exists)
         ForgetFolderListings();
     if (!exists && (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY)) {
         struct stat created;
-        if (fstat(fd, &created) == 0)
-            fchmod(fd, created.st_mode & 07555);
+        if (fstat(fd.get(), &created) == 0)
+            fchmod(fd.get(), created.st_mode & 07555);
     }
     struct stat opened;
-    if (fstat(fd, &opened) != 0) {
-        int err = errno;
-        close(fd);
-        return Fail(Win32ErrorFromErrno(err, path));
-    }
-    auto file = std::make_unique<OpenFile>(OpenFile{fd, opened.st_dev, opened.st_ino, dwDesiredAccess, dwShareMode});
+    if (fstat(fd.get(), &opened) != 0)
+        return Fail(Win32ErrorFromErrno(errno, path));
+    auto file =
+        std::make_unique<OpenFile>(OpenFile{fd.release(), opened.st_dev, opened.st_ino, dwDesiredAccess, dwShareMode});
     HANDLE handle = file.get();
     OpenFiles().emplace(handle, std::move(file));
     const bool reportsExisting = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS;
@@ -217,22 +216,14 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
     OpenFile file;
     if (!StartTransfer("ReadFile", hFile, lpBuffer, nNumberOfBytesToRead, lpOverlapped, WantsRead, &file))
         return FALSE;
-    DWORD done = 0;
-    char* out = static_cast<char*>(lpBuffer);
-    while (done < nNumberOfBytesToRead) {
-        ssize_t n = read(file.fd, out + done, nNumberOfBytesToRead - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            SetLastError(Win32ErrorFromErrno(errno, std::string()));
-            return FALSE;
-        }
-        if (n == 0)
-            break;  // end of file: success with fewer bytes
-        done += static_cast<DWORD>(n);
+    // The end of the file comes as success with fewer bytes.
+    size_t done = 0;
+    if (!ReadUpTo(file.fd, lpBuffer, nNumberOfBytesToRead, &done)) {
+        SetLastError(Win32ErrorFromErrno(errno, std::string()));
+        return FALSE;
     }
     if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = done;
+        *lpNumberOfBytesRead = static_cast<DWORD>(done);
     return TRUE;
 }
 
@@ -244,23 +235,13 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     OpenFile file;
     if (!StartTransfer("WriteFile", hFile, lpBuffer, nNumberOfBytesToWrite, lpOverlapped, WantsWrite, &file))
         return FALSE;
-    DWORD done = 0;
-    const char* in = static_cast<const char*>(lpBuffer);
-    while (done < nNumberOfBytesToWrite) {
-        ssize_t n = write(file.fd, in + done, nNumberOfBytesToWrite - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            SetLastError(n < 0 ? Win32ErrorFromErrno(errno, std::string()) : kErrorDiskFull);
-            if (lpNumberOfBytesWritten)
-                *lpNumberOfBytesWritten = done;
-            return FALSE;
-        }
-        done += static_cast<DWORD>(n);
-    }
+    size_t done = 0;
+    const bool ok = WriteAll(file.fd, lpBuffer, nNumberOfBytesToWrite, &done);
+    if (!ok)
+        SetLastError(Win32ErrorFromErrno(errno, std::string()));
     if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = done;
-    return TRUE;
+        *lpNumberOfBytesWritten = static_cast<DWORD>(done);
+    return ok ? TRUE : FALSE;
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject)
@@ -281,6 +262,6 @@ BOOL WINAPI CloseHandle(HANDLE hObject)
         file = std::move(it->second);
         OpenFiles().erase(it);
     }
-    close(file->fd);
+    UniqueFd(file->fd).Close();  // the record owned it
     return TRUE;
 }
