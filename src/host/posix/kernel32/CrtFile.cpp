@@ -11,6 +11,7 @@
 
 #include "host/winapi.h"
 #include "FileIo.h"
+#include "FolderListings.h"
 #include "Paths.h"
 
 namespace {

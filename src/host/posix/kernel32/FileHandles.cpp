@@ -12,6 +12,7 @@
 #include "Faults.h"
 #include "FileCommon.h"
 #include "FileIo.h"
+#include "FolderListings.h"
 #include "Paths.h"
 #include "Win32Api.h"
 

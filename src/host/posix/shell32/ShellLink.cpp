@@ -17,6 +17,7 @@
 #include "Faults.h"
 #include "FileCommon.h"
 #include "FileIo.h"
+#include "FolderListings.h"
 #include "LnkWriter.h"
 #include "Paths.h"
 #include "Win32Api.h"
