@@ -102,6 +102,26 @@ bool StartTransfer(const char* api, HANDLE h, const void* buffer, DWORD size, vo
     return false;
 }
 
+// ReadFile and WriteFile: the checks, then `move(fd, &done)`, which moves
+// the bytes (false with errno set). `*transferred`, when given, is how many.
+template <typename Move>
+BOOL Transfer(const char* api, HANDLE h, const void* buffer, DWORD size, void* overlapped,
+              bool (*permits)(DWORD access), LPDWORD transferred, Move move)
+{
+    if (transferred)
+        *transferred = 0;
+    OpenFile file;
+    if (!StartTransfer(api, h, buffer, size, overlapped, permits, &file))
+        return FALSE;
+    size_t done = 0;
+    const bool ok = move(file.fd, &done);
+    if (!ok)
+        SetLastError(Win32ErrorFromErrno(errno, std::string()));
+    if (transferred)
+        *transferred = static_cast<DWORD>(done);
+    return ok ? TRUE : FALSE;
+}
+
 }  // namespace
 
 std::unique_lock<std::mutex> LockOpenFiles()
@@ -212,37 +232,23 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
                      void* lpOverlapped)
 {
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = 0;
-    OpenFile file;
-    if (!StartTransfer("ReadFile", hFile, lpBuffer, nNumberOfBytesToRead, lpOverlapped, WantsRead, &file))
-        return FALSE;
-    // The end of the file comes as success with fewer bytes.
-    size_t done = 0;
-    if (!ReadUpTo(file.fd, lpBuffer, nNumberOfBytesToRead, &done)) {
-        SetLastError(Win32ErrorFromErrno(errno, std::string()));
-        return FALSE;
-    }
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = static_cast<DWORD>(done);
-    return TRUE;
+    return Transfer("ReadFile", hFile, lpBuffer, nNumberOfBytesToRead, lpOverlapped, WantsRead, lpNumberOfBytesRead,
+                    [&](int fd, size_t* done) {
+                        // The end of the file comes as success with fewer bytes; a
+                        // failed read reports none.
+                        const bool ok = ReadUpTo(fd, lpBuffer, nNumberOfBytesToRead, done);
+                        if (!ok)
+                            *done = 0;
+                        return ok;
+                    });
 }
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                       void* lpOverlapped)
 {
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = 0;
-    OpenFile file;
-    if (!StartTransfer("WriteFile", hFile, lpBuffer, nNumberOfBytesToWrite, lpOverlapped, WantsWrite, &file))
-        return FALSE;
-    size_t done = 0;
-    const bool ok = WriteAll(file.fd, lpBuffer, nNumberOfBytesToWrite, &done);
-    if (!ok)
-        SetLastError(Win32ErrorFromErrno(errno, std::string()));
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = static_cast<DWORD>(done);
-    return ok ? TRUE : FALSE;
+    return Transfer("WriteFile", hFile, lpBuffer, nNumberOfBytesToWrite, lpOverlapped, WantsWrite,
+                    lpNumberOfBytesWritten,
+                    [&](int fd, size_t* done) { return WriteAll(fd, lpBuffer, nNumberOfBytesToWrite, done); });
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject)
