@@ -247,11 +247,9 @@ struct AtCopy {
 };
 std::vector<AtCopy> g_atCopies;
 
-void NoteCopyStart(zev::posix::WriteStage stage, const std::string& target)
+void NoteCopyStart(zev::posix::WriteStage stage, const std::string& /*target*/)
 {
-    // The registry's writes have their stages too: only the copies count.
-    const bool hive = target.size() >= 9 && target.compare(target.size() - 9, 9, "/user.reg") == 0;
-    if (stage == zev::posix::WriteStage::kTempCreated && !hive && g_running != nullptr)
+    if (stage == zev::posix::WriteStage::kTempCreated && g_running != nullptr)
         g_atCopies.push_back({g_drawn, g_running->Log().GetBuffer()});
 }
 
