@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/posix/advapi32/RegistryStore.h"
+#include "host/posix/advapi32/HiveText.h"
 #include "support/FuzzPrefix.h"
 
 using zev::posix::RegKeyNode;

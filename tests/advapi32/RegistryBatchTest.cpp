@@ -5,7 +5,7 @@
 
 #include "RegistryFixture.h"
 
-#include "host/posix/advapi32/RegistryStore.h"
+#include "host/posix/kernel32/Faults.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,7 +15,7 @@ namespace zevtest {
 namespace {
 
 using std::string_literals::operator""s;
-using zev::posix::HiveWriteStage;
+using zev::posix::WriteStage;
 
 std::string BatchKey(int i)
 {
@@ -38,16 +38,16 @@ LONG CreateQuietly(const std::string& name)
 }
 
 int g_writes = 0;
-void CountWrites(HiveWriteStage stage)
+void CountWrites(WriteStage stage, const std::string& /*target*/)
 {
-    if (stage == HiveWriteStage::kReplaced)
+    if (stage == WriteStage::kReplaced)
         ++g_writes;
 }
 
 TEST_F(RegistryTest, EachNewKeyIsInTheFileWhenTheCreateReturns)
 {
     g_writes = 0;
-    zev::posix::SetHiveWriteHookForTest(CountWrites);
+    zev::posix::SetWriteStageHookForTest(CountWrites);
     for (int i = 0; i < 50; ++i) {
         ASSERT_EQ(CreateQuietly(BatchKey(i)), ERROR_SUCCESS) << i;
         ASSERT_NE(ReadFile(HiveFile()).find(Header(BatchKey(i))), std::string::npos) << i;
@@ -65,7 +65,7 @@ TEST_F(RegistryTest, EachNewKeyIsInTheFileWhenTheCreateReturns)
         ASSERT_EQ(CreateQuietly(i % 2 ? BatchKey(i) : "SOFTWARE\\batch\\k" + std::to_string(i)), ERROR_SUCCESS) << i;
     deep = Create("Software\\Batch\\Deep\\Er", &disposition);
     RegCloseKey(deep);
-    zev::posix::SetHiveWriteHookForTest(nullptr);
+    zev::posix::SetWriteStageHookForTest(nullptr);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
     EXPECT_EQ(g_writes, 51);
     EXPECT_EQ(HiveText(), before);

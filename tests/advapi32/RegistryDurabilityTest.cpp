@@ -3,7 +3,8 @@
 
 #include "RegistryFixture.h"
 
-#include "host/posix/advapi32/RegistryStore.h"
+#include "host/posix/kernel32/Faults.h"
+#include "support/StoppedWriter.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,7 +18,7 @@ namespace zevtest {
 namespace {
 
 using std::string_literals::operator""s;
-using zev::posix::HiveWriteStage;
+using zev::posix::WriteStage;
 
 std::string KeepKey(int i)
 {
@@ -28,24 +29,9 @@ std::string KeepValue(int i)
     return "value " + std::to_string(i) + '\0';
 }
 
-// The child's writer stops at this stage, tells the parent, and waits to be killed.
-HiveWriteStage g_stopAt;
-int g_stoppedFd = -1;
-
-void StopAndWait(HiveWriteStage stage)
-{
-    if (stage != g_stopAt)
-        return;
-    char c = 's';
-    if (write(g_stoppedFd, &c, 1) != 1)
-        _exit(4);
-    for (;;)
-        pause();
-}
-
 struct CrashCase {
     const char* label;
-    HiveWriteStage stage;
+    WriteStage stage;
 };
 
 class CrashedWriter : public RegistryTest, public ::testing::WithParamInterface<CrashCase> {
@@ -75,27 +61,15 @@ protected:
 
 TEST_P(CrashedWriter, LeavesEveryOtherKeyIntact)
 {
-    int stopped[2];
-    ASSERT_EQ(pipe(stopped), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(stopped[0]);
-        g_stopAt = GetParam().stage;
-        g_stoppedFd = stopped[1];
-        zev::posix::SetHiveWriteHookForTest(StopAndWait);
+    pid_t child = StartStoppedWriter(GetParam().stage, [] {
         // A large value, so that half the new file is a real torn write.
         HKEY key = nullptr;
         if (RegOpenKeyExA(HKEY_CURRENT_USER, KeepKey(0).c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
             _exit(2);
         std::string big(64 * 1024, '\x5A');
         Set(key, "Big", REG_BINARY, big);
-        _exit(3);  // the hook never returns
-    }
-    close(stopped[1]);
-    char c = 0;
-    ASSERT_EQ(read(stopped[0], &c, 1), 1) << "the writer did not reach the stage";
-    close(stopped[0]);
+    });
+    ASSERT_GT(child, 0);
 
     // While the writer holds the lock, readers still see the whole old hive.
     ExpectEveryKeyKept();
@@ -116,9 +90,9 @@ TEST_P(CrashedWriter, LeavesEveryOtherKeyIntact)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, CrashedWriter,
-                         ::testing::Values(CrashCase{"HoldingLock", HiveWriteStage::kLocked},
-                                           CrashCase{"TempHalfWritten", HiveWriteStage::kTempHalfWritten},
-                                           CrashCase{"TempWrittenNotRenamed", HiveWriteStage::kTempWritten}),
+                         ::testing::Values(CrashCase{"HoldingLock", WriteStage::kLocked},
+                                           CrashCase{"TempHalfWritten", WriteStage::kHalfWritten},
+                                           CrashCase{"TempWrittenNotRenamed", WriteStage::kWritten}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // True once some thread of this process waits for a registry write lock.
@@ -141,9 +115,9 @@ std::atomic<bool> g_rivalWaited{false};
 
 // While this writer holds the lock, a rival that has just seen the key
 // missing queues up behind it to create the same key.
-void StartRival(HiveWriteStage stage)
+void StartRival(WriteStage stage, const std::string& /*target*/)
 {
-    if (stage != HiveWriteStage::kLocked || g_raceStarted.exchange(true))
+    if (stage != WriteStage::kLocked || g_raceStarted.exchange(true))
         return;
     g_rival = std::thread([] {
         HKEY key = nullptr;
@@ -161,10 +135,10 @@ TEST_F(RegistryTest, SimultaneousCreatesReportOneNewKey)
     g_rivalWaited = false;
     g_rivalResult = -1;
     g_rivalDisposition = 0;
-    zev::posix::SetHiveWriteHookForTest(StartRival);
+    zev::posix::SetWriteStageHookForTest(StartRival);
     DWORD disposition = 0;
     HKEY key = Create("Software\\Same", &disposition);
-    zev::posix::SetHiveWriteHookForTest(nullptr);
+    zev::posix::SetWriteStageHookForTest(nullptr);
     g_rival.join();
     RegCloseKey(key);
 

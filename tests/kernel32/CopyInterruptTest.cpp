@@ -19,30 +19,16 @@
 #include <vector>
 
 #include "PosixTestSupport.h"
-#include "host/posix/kernel32/CopyTemps.h"
 #include "host/winapi.h"
+#include "support/StoppedWriter.h"
 
 namespace {
 
-using zev::posix::CopyStage;
+using zev::posix::WriteStage;
 using zevtest::ReadFile;
 using zevtest::WriteFile;
 
 const std::string kBig(3 * 1024 * 1024 + 17, 'N');
-
-// The child's copy stops at this stage, tells the parent, and waits.
-CopyStage g_stopAt;
-int g_stoppedFd = -1;
-void StopAndWait(CopyStage stage)
-{
-    if (stage != g_stopAt)
-        return;
-    char c = 's';
-    if (write(g_stoppedFd, &c, 1) != 1)
-        _exit(4);
-    for (;;)
-        pause();
-}
 
 // Stands for a terminal face's own handler: it restores the terminal and ends.
 int g_restoredFd = -1;
@@ -79,31 +65,20 @@ protected:
     // Starts a child copying big.dll onto `target` (by default over
     // App\big.dll) that stops at `stage`; with `faceHandler`, the child
     // first installs a SIGTERM handler of its own.
-    pid_t StartStoppedCopy(CopyStage stage, bool faceHandler, int* restored, const char* target = "C:\\App\\big.dll")
+    pid_t StartStoppedCopy(WriteStage stage, bool faceHandler, int* restored, const char* target = "C:\\App\\big.dll")
     {
-        int stopped[2], restoredPipe[2];
-        if (pipe(stopped) != 0 || pipe(restoredPipe) != 0)
+        int restoredPipe[2];
+        if (pipe(restoredPipe) != 0)
             return -1;
-        pid_t child = fork();
-        if (child == 0) {
-            close(stopped[0]);
+        pid_t child = zevtest::StartStoppedWriter(stage, [&] {
             close(restoredPipe[0]);
             if (faceHandler) {
                 g_restoredFd = restoredPipe[1];
                 signal(SIGTERM, FaceRestores);
             }
-            g_stopAt = stage;
-            g_stoppedFd = stopped[1];
-            zev::posix::SetCopyHookForTest(StopAndWait);
             CopyFileA("C:\\big.dll", target, FALSE);
-            _exit(3);  // the hook never returns
-        }
-        close(stopped[1]);
+        });
         close(restoredPipe[1]);
-        char c = 0;
-        if (read(stopped[0], &c, 1) != 1)
-            ADD_FAILURE() << "the copy did not reach the stage";
-        close(stopped[0]);
         *restored = restoredPipe[0];
         return child;
     }
@@ -112,7 +87,7 @@ protected:
 struct InterruptCase {
     const char* label;
     int signal;
-    CopyStage stage;
+    WriteStage stage;
     bool faceHandler;  // the program has a handler of its own (a terminal face)
     int exitCode;      // -1: ended by the signal itself
 };
@@ -145,13 +120,13 @@ TEST_P(CopyInterruptAt, RemovesTheTempAndKeepsTheOldFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, CopyInterruptAt,
-    ::testing::Values(InterruptCase{"TermBeforeData", SIGTERM, CopyStage::kTempCreated, false, -1},
-                      InterruptCase{"TermHalfWay", SIGTERM, CopyStage::kHalfCopied, false, -1},
-                      InterruptCase{"TermBeforeRename", SIGTERM, CopyStage::kCopied, false, -1},
-                      InterruptCase{"HupHalfWay", SIGHUP, CopyStage::kHalfCopied, false, -1},
-                      InterruptCase{"IntHalfWay", SIGINT, CopyStage::kHalfCopied, false, -1},
-                      InterruptCase{"TermWithFaceHandler", SIGTERM, CopyStage::kHalfCopied, true, 7},
-                      InterruptCase{"HupRestoresTheFaceToo", SIGHUP, CopyStage::kHalfCopied, true, 7}),
+    ::testing::Values(InterruptCase{"TermBeforeData", SIGTERM, WriteStage::kTempCreated, false, -1},
+                      InterruptCase{"TermHalfWay", SIGTERM, WriteStage::kHalfWritten, false, -1},
+                      InterruptCase{"TermBeforeRename", SIGTERM, WriteStage::kWritten, false, -1},
+                      InterruptCase{"HupHalfWay", SIGHUP, WriteStage::kHalfWritten, false, -1},
+                      InterruptCase{"IntHalfWay", SIGINT, WriteStage::kHalfWritten, false, -1},
+                      InterruptCase{"TermWithFaceHandler", SIGTERM, WriteStage::kHalfWritten, true, 7},
+                      InterruptCase{"HupRestoresTheFaceToo", SIGHUP, WriteStage::kHalfWritten, true, 7}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The same signals during a copy onto a name that does not exist yet.
@@ -181,18 +156,18 @@ TEST_P(NewNameCopyInterruptAt, LeavesNoFileOfThatName)
     EXPECT_EQ(ReadFile(Linux("App/big.dll")), "old");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, NewNameCopyInterruptAt,
-                         ::testing::Values(InterruptCase{"TermBeforeData", SIGTERM, CopyStage::kTempCreated, false, -1},
-                                           InterruptCase{"TermHalfWay", SIGTERM, CopyStage::kHalfCopied, false, -1},
-                                           InterruptCase{"TermWhenCopied", SIGTERM, CopyStage::kCopied, false, -1},
-                                           InterruptCase{"IntHalfWay", SIGINT, CopyStage::kHalfCopied, false, -1},
-                                           InterruptCase{"TermWithFaceHandler", SIGTERM, CopyStage::kHalfCopied, true,
-                                                         7}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, NewNameCopyInterruptAt,
+    ::testing::Values(InterruptCase{"TermBeforeData", SIGTERM, WriteStage::kTempCreated, false, -1},
+                      InterruptCase{"TermHalfWay", SIGTERM, WriteStage::kHalfWritten, false, -1},
+                      InterruptCase{"TermWhenCopied", SIGTERM, WriteStage::kWritten, false, -1},
+                      InterruptCase{"IntHalfWay", SIGINT, WriteStage::kHalfWritten, false, -1},
+                      InterruptCase{"TermWithFaceHandler", SIGTERM, WriteStage::kHalfWritten, true, 7}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CopyInterrupt, SigkillAtAnyStageLeavesNoPartOfANewFile)
 {
-    for (CopyStage stage : {CopyStage::kTempCreated, CopyStage::kHalfCopied, CopyStage::kCopied}) {
+    for (WriteStage stage : {WriteStage::kTempCreated, WriteStage::kHalfWritten, WriteStage::kWritten}) {
         int restored = -1;
         pid_t child = StartStoppedCopy(stage, false, &restored, "C:\\App\\fresh.dll");
         ASSERT_GT(child, 0);
@@ -324,7 +299,7 @@ TEST_F(CopyInterrupt, SigkillAtRandomMomentsLeavesOldNewOrNothing)
 TEST_F(CopyInterrupt, TempOfAKilledCopyGoesWithTheNextCopyIntoItsFolder)
 {
     int restored = -1;
-    pid_t child = StartStoppedCopy(CopyStage::kHalfCopied, false, &restored);
+    pid_t child = StartStoppedCopy(WriteStage::kHalfWritten, false, &restored);
     ASSERT_GT(child, 0);
     close(restored);
     ASSERT_EQ(kill(child, SIGKILL), 0);
@@ -341,7 +316,7 @@ TEST_F(CopyInterrupt, TempOfAKilledCopyGoesWithTheNextCopyIntoItsFolder)
 TEST_F(CopyInterrupt, TempOfACopyInProgressIsLeftToIt)
 {
     int restored = -1;
-    pid_t child = StartStoppedCopy(CopyStage::kHalfCopied, false, &restored);
+    pid_t child = StartStoppedCopy(WriteStage::kHalfWritten, false, &restored);
     ASSERT_GT(child, 0);
     close(restored);
     std::vector<std::string> live = Temps();

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "PosixTestSupport.h"
-#include "host/posix/kernel32/CopyTemps.h"
 #include "host/posix/kernel32/Faults.h"
 #include "host/winapi.h"
 
@@ -224,9 +223,9 @@ void PrintTo(const NewNameCase& c, std::ostream* os)
 
 const char* g_meanwhile = "";
 std::string g_target;
-void TakeTheName(zev::posix::CopyStage stage)
+void TakeTheName(zev::posix::WriteStage stage, const std::string& /*target*/)
 {
-    if (stage != zev::posix::CopyStage::kCopied || !*g_meanwhile)
+    if (stage != zev::posix::WriteStage::kWritten || !*g_meanwhile)
         return;
     std::string kind = g_meanwhile;
     g_meanwhile = "";  // once: the copy may be made again
@@ -244,7 +243,7 @@ class CopyToNewName : public FileOpsTest, public ::testing::WithParamInterface<N
 protected:
     void TearDown() override
     {
-        zev::posix::SetCopyHookForTest(nullptr);
+        zev::posix::SetWriteStageHookForTest(nullptr);
         zev::posix::ClearFaults();
         FileOpsTest::TearDown();
     }
@@ -256,7 +255,7 @@ TEST_P(CopyToNewName, NeverLeavesAPartAndNeverWritesThroughWhatCameInTheWay)
     WriteFile(Linux("outside.txt"), "outside");
     g_meanwhile = c.meanwhile;
     g_target = Linux("App/fresh.txt");
-    zev::posix::SetCopyHookForTest(TakeTheName);
+    zev::posix::SetWriteStageHookForTest(TakeTheName);
     if (*c.fault)
         zev::posix::InjectFault(c.fault, static_cast<uint32_t>(c.err));
     SetLastError(0);

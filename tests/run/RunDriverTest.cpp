@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/posix/kernel32/CopyTemps.h"
+#include "host/posix/kernel32/Faults.h"
 #include "support/DialogFixture.h"
 
 namespace {
@@ -247,9 +247,9 @@ struct AtCopy {
 };
 std::vector<AtCopy> g_atCopies;
 
-void NoteCopyStart(zev::posix::CopyStage stage)
+void NoteCopyStart(zev::posix::WriteStage stage, const std::string& /*target*/)
 {
-    if (stage == zev::posix::CopyStage::kTempCreated && g_running != nullptr)
+    if (stage == zev::posix::WriteStage::kTempCreated && g_running != nullptr)
         g_atCopies.push_back({g_drawn, g_running->Log().GetBuffer()});
 }
 
@@ -286,7 +286,7 @@ TEST_F(RunDriver, SlowLogBoxShowsALargeCopyBeforeItAndTheLastRefreshAtTheEnd)
         g_running = &dlg;
         g_drawn.clear();
         g_atCopies.clear();
-        zev::posix::SetCopyHookForTest(NoteCopyStart);
+        zev::posix::SetWriteStageHookForTest(NoteCopyStart);
         Run(dlg, {[&] {
                       ht::SetPaintHook([&](HWND hwnd) {
                           if (hwnd != ::GetDlgItem(Dialog(), IDC_LOG))
@@ -301,7 +301,7 @@ TEST_F(RunDriver, SlowLogBoxShowsALargeCopyBeforeItAndTheLastRefreshAtTheEnd)
                       shown = Text(IDC_LOG);
                       Click(IDCANCEL);
                   }});
-        zev::posix::SetCopyHookForTest(nullptr);
+        zev::posix::SetWriteStageHookForTest(nullptr);
         g_running = nullptr;
 
         EXPECT_EQ(dlg.LastRunFailed(), c.fails);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Encoding.h"
+#include "FileIo.h"
 #include "Paths.h"
 
 std::string HostArgumentText(const char* argument)
@@ -42,9 +43,8 @@ std::string HostNewTempFile()
 {
     const char* dir = getenv("TMPDIR");
     std::string path = std::string(dir != NULL && *dir ? dir : "/tmp") + "/zevcheck-XXXXXX";
-    int fd = mkstemp(&path[0]);
-    if (fd < 0)
+    zev::posix::UniqueFd fd(mkstemp(&path[0]));  // made here, closed at once: the caller writes it
+    if (!fd.valid())
         return "";
-    close(fd);
     return zev::posix::ToWindowsPath(path.c_str());
 }

@@ -1,76 +1,19 @@
-// The user's registry hive on disk: <prefix>/user.reg in the .reg export
-// syntax (REGEDIT4), UTF-8, readable and editable by people.
-//
-// Names are kept as they appear in the file (UTF-8) and are compared
-// case-insensitively in ASCII, as Windows does. Value data are the bytes the
-// ANSI calls see (code page 932). A write replaces the file atomically under
-// an exclusive lock, so a crash or a second process never loses other keys.
+// The user's registry hive on disk: <prefix>/user.reg (its text and tree in
+// HiveText.h). A write replaces the file atomically under an exclusive lock,
+// so a crash or a second process never loses other keys.
 //
 // The file is parsed once per process and kept; each call checks with one
 // fstat that no other process has replaced it since (every write is a rename,
 // so a new file has a new identity) and parses again only then.
 #pragma once
 
+#include "HiveText.h"
 #include "Win32Types.h"
 
 #include <functional>
-#include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
 namespace zev::posix {
-
-struct RegValue {
-    std::string name;  // UTF-8; empty for the default value "@"
-    DWORD type = REG_NONE;
-    std::string data;  // the bytes as the ANSI calls see them
-    // For a value read from the file as a quoted string: the text as written,
-    // so that rewriting the file keeps it even where it has no code page 932
-    // form. Cleared when the value is set through the API.
-    std::string fileText;
-    bool hasFileText = false;
-};
-
-struct RegKeyNode {
-    std::string name;  // UTF-8; empty for the hive's root
-    std::vector<RegValue> values;
-    std::vector<std::unique_ptr<RegKeyNode>> subkeys;  // in file order; change through the calls below
-
-    RegKeyNode* FindSubkey(std::string_view subkeyName) const;
-    RegKeyNode* AddSubkey(std::string_view subkeyName);
-    bool RemoveSubkey(const RegKeyNode* subkey);
-
-    RegValue* FindValue(std::string_view valueName);
-    void SetValue(std::string_view valueName, DWORD type, std::string data);
-    bool RemoveValue(std::string_view valueName);
-
-private:
-    // The subkeys by lower-case name, so that a key with many thousands of
-    // subkeys is parsed and searched in linear time.
-    std::unordered_map<std::string, RegKeyNode*> subkeyIndex_;
-};
-
-// Names match as on Windows: ASCII letters without regard to case.
-bool RegNamesEqual(std::string_view a, std::string_view b);
-
-// Splits a key path ("Software\Sample\Tool", UTF-8) into its names. Returns
-// false for a path that names no key: one that starts with a backslash or
-// holds an empty name between two backslashes. One trailing backslash and the
-// empty path (no names) are accepted.
-bool SplitRegPath(std::string_view path, std::vector<std::string>* names);
-
-// Walks the names from `root`; null when any level is missing.
-RegKeyNode* FindRegKey(const RegKeyNode& root, const std::vector<std::string>& names);
-
-// The text of user.reg to a tree. Accepts an empty text, CR LF line ends, a
-// UTF-8 byte order mark, blank lines, ';' comments and '\' continuations of
-// hex lines. Returns false (leaving `root` half filled) for anything it
-// cannot keep whole, so that a writer never replaces it with less; then
-// `*badLine` (when given) is the 1-based line it stopped at.
-bool ParseHive(std::string_view text, RegKeyNode* root, size_t* badLine = nullptr);
-std::string FormatHive(const RegKeyNode& root);
 
 // The file itself. Results are Win32 error codes: ERROR_SUCCESS,
 // ERROR_REGISTRY_CORRUPT for a file that does not parse (said once on stderr,
@@ -90,14 +33,5 @@ LONG ReadHive(const HiveUse& use);
 // write fails, this process no longer sees the change either.
 using HiveChange = std::function<LONG(RegKeyNode& root, bool* changed)>;
 LONG UpdateHive(const HiveChange& change);
-
-// For crash tests: called by the writer at each stage of replacing the file.
-enum class HiveWriteStage {
-    kLocked,           // holding the lock, before reading the file
-    kTempHalfWritten,  // half of the new text is in the temporary file
-    kTempWritten,      // the temporary file is complete and synced
-    kReplaced,         // the new file is in place, still holding the lock
-};
-void SetHiveWriteHookForTest(void (*hook)(HiveWriteStage stage));
 
 }  // namespace zev::posix

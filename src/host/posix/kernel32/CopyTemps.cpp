@@ -39,8 +39,6 @@ Slot g_slots[kSlots];
 const int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 struct sigaction g_previous[3];
 
-std::atomic<void (*)(CopyStage)> g_hook{nullptr};
-
 int IndexOf(int sig)
 {
     for (int i = 0; i < 3; ++i)
@@ -183,21 +181,9 @@ bool IsTempName(const char* name)
 
 }  // namespace
 
-void IgnoreFileSizeSignal()
-{
-    static std::once_flag done;
-    std::call_once(done, [] {
-        struct sigaction current;
-        if (sigaction(SIGXFSZ, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-            current.sa_handler == SIG_DFL)
-            signal(SIGXFSZ, SIG_IGN);
-    });
-}
-
 CopyTemp::~CopyTemp()
 {
-    if (fd_ >= 0)
-        close(fd_);
+    fd_.reset();  // first, so that its lock lasts until the name is gone
     if (!path_.empty()) {
         EndSignalsBlocked blocked;
         unlink(path_.c_str());
@@ -211,12 +197,12 @@ bool CopyTemp::Create(const std::string& folder)
     ArmEndSignals();
     std::string path = folder + "/" + kTempPattern;
     EndSignalsBlocked blocked;
-    fd_ = mkostemp(path.data(), O_CLOEXEC);
-    if (fd_ < 0)
+    fd_.reset(mkostemp(path.data(), O_CLOEXEC));
+    if (!fd_.valid())
         return false;
     // Held until the file is renamed: a lock that can be taken marks a
     // temporary file whose copy is dead.
-    flock(fd_, LOCK_EX | LOCK_NB);
+    flock(fd_.get(), LOCK_EX | LOCK_NB);
     path_ = path;
     slot_ = ClaimSlot(path_);
     return true;
@@ -232,8 +218,8 @@ bool CopyTemp::CreateUnnamed(const std::string& folder, mode_t mode)
     }
     // Unnamed, the file can be reached by no one while it has the final
     // permissions, read-only ones included: the copy needs no call to set them.
-    fd_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd_ < 0)
+    fd_.reset(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (!fd_.valid())
         return false;
     mode_t mask = ProcessUmask();
     if (mask != static_cast<mode_t>(~0u))
@@ -290,7 +276,7 @@ bool CopyTemp::Commit(const std::string& target)
             errno = static_cast<int>(fault);
             return false;
         }
-        if (!LinkUnnamed(fd_, target))
+        if (!LinkUnnamed(fd_.get(), target))
             return false;
         return Keep();
     }
@@ -309,9 +295,7 @@ bool CopyTemp::Keep()
     path_.clear();
     ReleaseSlot(slot_);
     slot_ = -1;
-    int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
+    return fd_.Close();
 }
 
 bool RemoveStaleCopyTemps(const std::string& folder)
@@ -323,42 +307,30 @@ bool RemoveStaleCopyTemps(const std::string& folder)
         if (!cleaned.insert(folder).second)
             return false;
     }
-    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
+    UniqueFd dirFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.valid())
         return false;
-    DIR* dir = fdopendir(dirFd);
-    if (!dir) {
-        close(dirFd);
+    DIR* dir = fdopendir(dirFd.get());
+    if (!dir)
         return false;
-    }
+    dirFd.release();  // the listing closes it
+    const int folderFd = dirfd(dir);
     bool removed = false;
     while (const dirent* entry = readdir(dir)) {
         if (!IsTempName(entry->d_name))
             continue;
         struct stat st;
-        if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        if (fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
-        int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
+        UniqueFd fd(openat(folderFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.valid())
             continue;
         // Another process's copy in progress holds its lock: leave that one.
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && unlinkat(dirFd, entry->d_name, 0) == 0)
+        if (flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && unlinkat(folderFd, entry->d_name, 0) == 0)
             removed = true;
-        close(fd);
     }
     closedir(dir);
     return removed;
-}
-
-void SetCopyHookForTest(void (*hook)(CopyStage stage))
-{
-    g_hook = hook;
-}
-
-void RunCopyHook(CopyStage stage)
-{
-    if (auto hook = g_hook.load())
-        hook(stage);
 }
 
 }  // namespace zev::posix

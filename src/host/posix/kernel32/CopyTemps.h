@@ -14,12 +14,9 @@
 
 #include <string>
 
-namespace zev::posix {
+#include "FileIo.h"
 
-// Ignores SIGXFSZ, so that a write past the file size limit (ulimit -f)
-// fails with EFBIG and its call reports the failure instead of the process
-// dying.
-void IgnoreFileSizeSignal();
+namespace zev::posix {
 
 // The file a copy in progress writes: an unnamed file in the target's
 // folder, or a temporary file created beside the target. The destructor
@@ -38,7 +35,7 @@ public:
     // UnnamedRefused tells the errors of a file system without them.
     bool CreateUnnamed(const std::string& folder, mode_t mode);
     static bool UnnamedRefused(int err);
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     // True when the file is known to have the permissions `mode`.
     bool HasMode(mode_t mode) const { return mode_ == mode; }
     // Keeps it as `target`, then closes it; false with errno set. A
@@ -52,7 +49,7 @@ private:
     // Leaves the file where it is: no longer removed, its lock released.
     bool Keep();
 
-    int fd_ = -1;
+    UniqueFd fd_;
     int slot_ = -1;                           // its place in the list the signal handler removes
     mode_t mode_ = static_cast<mode_t>(~0u);  // the permissions it was created with, when known
     std::string path_;                        // empty for an unnamed file
@@ -61,14 +58,5 @@ private:
 // Removes the temporary files no living copy holds from `folder`, once per
 // folder in this process; true when it removed any.
 bool RemoveStaleCopyTemps(const std::string& folder);
-
-// For tests: called during a copy at each stage.
-enum class CopyStage {
-    kTempCreated,  // the file written exists, nothing copied yet
-    kHalfCopied,   // part of the data is in it
-    kCopied,       // complete, not renamed (or linked) yet
-};
-void SetCopyHookForTest(void (*hook)(CopyStage stage));
-void RunCopyHook(CopyStage stage);
 
 }  // namespace zev::posix

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "host/winapi.h"
+#include "FileIo.h"
+#include "FolderListings.h"
 #include "Paths.h"
 
 namespace {
@@ -124,29 +126,28 @@ FILE* HostFopen(const char* path, const char* mode)
     }
     if (strchr(mode, 'x') != NULL)
         flags |= O_EXCL;
-    int fd = open(linuxPath.c_str(), flags, 0666);
-    if (fd < 0)
+    zev::posix::UniqueFd fd(open(linuxPath.c_str(), flags, 0666));
+    if (!fd.valid())
         return NULL;
     if (flags & O_CREAT)
         zev::posix::ForgetFolderListings();
     struct stat st;
     int err = 0;
-    if (fstat(fd, &st) != 0)
+    if (fstat(fd.get(), &st) != 0)
         err = errno;
     else if (!S_ISREG(st.st_mode))
         err = EACCES;  // what the Windows runtime says for a folder
-    else if (fcntl(fd, F_SETFL, flags & O_APPEND) != 0 || (mode[0] == 'w' && ftruncate(fd, 0) != 0))
+    else if (fcntl(fd.get(), F_SETFL, flags & O_APPEND) != 0 || (mode[0] == 'w' && ftruncate(fd.get(), 0) != 0))
         err = errno;
     if (err != 0) {
-        close(fd);
+        fd.reset();
         errno = err;
         return NULL;
     }
-    FILE* file = fdopen(fd, plainMode.c_str());
-    if (file == NULL) {
-        close(fd);
+    FILE* file = fdopen(fd.get(), plainMode.c_str());
+    if (file == NULL)
         return NULL;
-    }
+    fd.release();  // the stream closes it
     if (binary)
         return file;
 

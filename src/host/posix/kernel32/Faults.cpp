@@ -1,6 +1,7 @@
 // Armed faults, by call name. A mutex keeps it safe for tests that use threads.
 #include "Faults.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +21,8 @@ std::mutex& FaultMutex()
     static std::mutex mutex;
     return mutex;
 }
+
+std::atomic<WriteStageHook> g_writeStageHook{nullptr};
 
 std::map<std::string, Fault>& ArmedFaults()
 {
@@ -63,6 +66,17 @@ bool TakeFault(const char* api, uint32_t* error)
     if (--it->second.count == 0)
         faults.erase(it);
     return true;
+}
+
+void SetWriteStageHookForTest(WriteStageHook hook)
+{
+    g_writeStageHook = hook;
+}
+
+void AtWriteStage(WriteStage stage, const std::string& target)
+{
+    if (WriteStageHook hook = g_writeStageHook.load())
+        hook(stage, target);
 }
 
 }  // namespace zev::posix

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zev::posix {
 
@@ -14,5 +15,22 @@ void ClearFaults();
 
 // For the implementations: true when this call of `api` is to fail.
 bool TakeFault(const char* api, uint32_t* error);
+
+// The stages of writing a file whole (a copy, the registry hive, a
+// shortcut), where crash tests stop a writer and other tests watch it. The
+// hook is given the stage and the file (Linux path) that gets the new
+// contents.
+enum class WriteStage {
+    kLocked,       // the registry's writer holds its lock, nothing read yet
+    kTempCreated,  // the file written exists, nothing in it yet
+    kHalfWritten,  // part of the data is in it
+    kWritten,      // complete (and synced where the writer syncs), not in place yet
+    kReplaced,     // in place (the registry's writer still holds its lock)
+};
+using WriteStageHook = void (*)(WriteStage stage, const std::string& target);
+void SetWriteStageHookForTest(WriteStageHook hook);
+
+// For the writers: passes a stage to the hook, when one is set.
+void AtWriteStage(WriteStage stage, const std::string& target);
 
 }  // namespace zev::posix

@@ -11,6 +11,8 @@
 
 #include "Faults.h"
 #include "FileCommon.h"
+#include "FileIo.h"
+#include "FolderListings.h"
 #include "Paths.h"
 #include "Win32Api.h"
 
@@ -100,6 +102,26 @@ bool StartTransfer(const char* api, HANDLE h, const void* buffer, DWORD size, vo
     return false;
 }
 
+// ReadFile and WriteFile: the checks, then `move(fd, &done)`, which moves
+// the bytes (false with errno set). `*transferred`, when given, is how many.
+template <typename Move>
+BOOL Transfer(const char* api, HANDLE h, const void* buffer, DWORD size, void* overlapped,
+              bool (*permits)(DWORD access), LPDWORD transferred, Move move)
+{
+    if (transferred)
+        *transferred = 0;
+    OpenFile file;
+    if (!StartTransfer(api, h, buffer, size, overlapped, permits, &file))
+        return FALSE;
+    size_t done = 0;
+    const bool ok = move(file.fd, &done);
+    if (!ok)
+        SetLastError(Win32ErrorFromErrno(errno, std::string()));
+    if (transferred)
+        *transferred = static_cast<DWORD>(done);
+    return ok ? TRUE : FALSE;
+}
+
 }  // namespace
 
 std::unique_lock<std::mutex> LockOpenFiles()
@@ -185,23 +207,21 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         flags |= O_CREAT | O_EXCL;
     if (truncates)
         flags |= O_TRUNC;
-    int fd = open(path.c_str(), flags, 0666);
-    if (fd < 0)
+    UniqueFd fd(open(path.c_str(), flags, 0666));
+    if (!fd.valid())
         return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : Win32ErrorFromErrno(errno, path));
     if (!exists)
         ForgetFolderListings();
     if (!exists && (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY)) {
         struct stat created;
-        if (fstat(fd, &created) == 0)
-            fchmod(fd, created.st_mode & 07555);
+        if (fstat(fd.get(), &created) == 0)
+            fchmod(fd.get(), created.st_mode & 07555);
     }
     struct stat opened;
-    if (fstat(fd, &opened) != 0) {
-        int err = errno;
-        close(fd);
-        return Fail(Win32ErrorFromErrno(err, path));
-    }
-    auto file = std::make_unique<OpenFile>(OpenFile{fd, opened.st_dev, opened.st_ino, dwDesiredAccess, dwShareMode});
+    if (fstat(fd.get(), &opened) != 0)
+        return Fail(Win32ErrorFromErrno(errno, path));
+    auto file =
+        std::make_unique<OpenFile>(OpenFile{fd.release(), opened.st_dev, opened.st_ino, dwDesiredAccess, dwShareMode});
     HANDLE handle = file.get();
     OpenFiles().emplace(handle, std::move(file));
     const bool reportsExisting = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS;
@@ -212,55 +232,23 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
                      void* lpOverlapped)
 {
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = 0;
-    OpenFile file;
-    if (!StartTransfer("ReadFile", hFile, lpBuffer, nNumberOfBytesToRead, lpOverlapped, WantsRead, &file))
-        return FALSE;
-    DWORD done = 0;
-    char* out = static_cast<char*>(lpBuffer);
-    while (done < nNumberOfBytesToRead) {
-        ssize_t n = read(file.fd, out + done, nNumberOfBytesToRead - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            SetLastError(Win32ErrorFromErrno(errno, std::string()));
-            return FALSE;
-        }
-        if (n == 0)
-            break;  // end of file: success with fewer bytes
-        done += static_cast<DWORD>(n);
-    }
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = done;
-    return TRUE;
+    return Transfer("ReadFile", hFile, lpBuffer, nNumberOfBytesToRead, lpOverlapped, WantsRead, lpNumberOfBytesRead,
+                    [&](int fd, size_t* done) {
+                        // The end of the file comes as success with fewer bytes; a
+                        // failed read reports none.
+                        const bool ok = ReadUpTo(fd, lpBuffer, nNumberOfBytesToRead, done);
+                        if (!ok)
+                            *done = 0;
+                        return ok;
+                    });
 }
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                       void* lpOverlapped)
 {
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = 0;
-    OpenFile file;
-    if (!StartTransfer("WriteFile", hFile, lpBuffer, nNumberOfBytesToWrite, lpOverlapped, WantsWrite, &file))
-        return FALSE;
-    DWORD done = 0;
-    const char* in = static_cast<const char*>(lpBuffer);
-    while (done < nNumberOfBytesToWrite) {
-        ssize_t n = write(file.fd, in + done, nNumberOfBytesToWrite - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            SetLastError(n < 0 ? Win32ErrorFromErrno(errno, std::string()) : kErrorDiskFull);
-            if (lpNumberOfBytesWritten)
-                *lpNumberOfBytesWritten = done;
-            return FALSE;
-        }
-        done += static_cast<DWORD>(n);
-    }
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = done;
-    return TRUE;
+    return Transfer("WriteFile", hFile, lpBuffer, nNumberOfBytesToWrite, lpOverlapped, WantsWrite,
+                    lpNumberOfBytesWritten,
+                    [&](int fd, size_t* done) { return WriteAll(fd, lpBuffer, nNumberOfBytesToWrite, done); });
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject)
@@ -281,6 +269,6 @@ BOOL WINAPI CloseHandle(HANDLE hObject)
         file = std::move(it->second);
         OpenFiles().erase(it);
     }
-    close(file->fd);
+    UniqueFd(file->fd).Close();  // the record owned it
     return TRUE;
 }

@@ -11,6 +11,8 @@
 #include "CopyTemps.h"
 #include "Faults.h"
 #include "FileCommon.h"
+#include "FileIo.h"
+#include "FolderListings.h"
 #include "Paths.h"
 #include "Win32Api.h"
 
@@ -30,55 +32,19 @@ std::string FolderOf(const std::string& linuxPath)
     return slash == 0 ? std::string("/") : linuxPath.substr(0, slash);
 }
 
-// Closes a file descriptor at the end of a scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd)
-    {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
-
 // Copies what remains of `from` into `to` by reading and writing; false
 // with errno set on failure.
-bool ReadWriteContents(int from, int to, bool first)
+bool ReadWriteContents(int from, int to, bool first, const std::string& target)
 {
     char buffer[64 * 1024];
     while (true) {
-        ssize_t n = read(from, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
+        ssize_t n = RetryAfterSignal([&] { return read(from, buffer, sizeof buffer); });
+        if (n <= 0)
+            return n == 0;
+        if (!WriteAll(to, buffer, static_cast<size_t>(n)))
             return false;
-        if (n == 0)
-            return true;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                if (w == 0)
-                    errno = ENOSPC;
-                return false;
-            }
-            done += w;
-        }
         if (first)
-            RunCopyHook(CopyStage::kHalfCopied);
+            AtWriteStage(WriteStage::kHalfWritten, target);
         first = false;
     }
 }
@@ -87,15 +53,13 @@ bool ReadWriteContents(int from, int to, bool first)
 // `to`; false with errno set on failure. The kernel copies from file to file
 // (one call for a small file); where it cannot, or for a file that says it
 // is empty (those of /proc), the data goes through a buffer.
-bool CopyContents(int from, int to, off_t size)
+bool CopyContents(int from, int to, off_t size, const std::string& target)
 {
     constexpr size_t kChunk = 1024 * 1024;
     off_t done = 0;
     while (done < size) {
         size_t want = static_cast<size_t>(std::min<off_t>(size - done, kChunk));
-        ssize_t n = copy_file_range(from, nullptr, to, nullptr, want, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
+        ssize_t n = RetryAfterSignal([&] { return copy_file_range(from, nullptr, to, nullptr, want, 0); });
         if (n < 0 && done == 0 &&
             (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF))
             break;
@@ -104,21 +68,21 @@ bool CopyContents(int from, int to, off_t size)
         if (n == 0)
             return true;  // it shrank since it was opened
         if (done == 0)
-            RunCopyHook(CopyStage::kHalfCopied);
+            AtWriteStage(WriteStage::kHalfWritten, target);
         done += n;
     }
     // What the kernel copied is all of a file of this size.
     if (done > 0 && done >= size)
         return true;
-    return ReadWriteContents(from, to, done == 0);
+    return ReadWriteContents(from, to, done == 0, target);
 }
 
 // Writes the source into the file made for the copy and keeps it as the
 // target. 0, or the errno of the failure.
 int CopyInto(CopyTemp* out, int in, const struct stat& from, const std::string& target)
 {
-    RunCopyHook(CopyStage::kTempCreated);
-    bool ok = CopyContents(in, out->fd(), from.st_size);
+    AtWriteStage(WriteStage::kTempCreated, target);
+    bool ok = CopyContents(in, out->fd(), from.st_size, target);
     if (ok) {
         // The copy takes the source's attributes and last-write time, as on Windows.
         const struct timespec times[2] = {from.st_atim, from.st_mtim};
@@ -126,9 +90,10 @@ int CopyInto(CopyTemp* out, int in, const struct stat& from, const std::string& 
         ok = (out->HasMode(mode) || fchmod(out->fd(), mode) == 0) && futimens(out->fd(), times) == 0;
     }
     if (ok)
-        RunCopyHook(CopyStage::kCopied);
+        AtWriteStage(WriteStage::kWritten, target);
     if (!ok || !out->Commit(target))
         return errno ? errno : EIO;
+    AtWriteStage(WriteStage::kReplaced, target);
     return 0;
 }
 
@@ -186,7 +151,7 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     // where it usually is, and looked for ignoring case only when it is not
     // there.
     const int readOnly = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-    FileDescriptor in(open(source.c_str(), readOnly));
+    UniqueFd in(open(source.c_str(), readOnly));
     if (in.get() < 0 && (errno == ENOENT || errno == ENOTDIR)) {
         if (!ToLinuxPath(lpExistingFileName, &source))
             return FALSE;

@@ -3,22 +3,20 @@
 // never taken for a backslash.
 #include "Paths.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
 
 #include "Encoding.h"
+#include "FolderListings.h"
 #include "PathParse.h"
 #include "Win32Api.h"
 
@@ -91,111 +89,8 @@ std::string PrefixPath()
     return prefix;
 }
 
-// The names of a folder by their lower-case form, kept while the folder is
-// unchanged, so that looking up a name that is not there as written (every
-// new file of a copy) does not read the whole folder each time. A folder's
-// times change with each entry made or removed; the changes this process
-// makes within one tick of the clock are told to the listing (a copy) or
-// drop it (everything else).
-struct FolderListing {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    struct timespec mtime = {0, 0}, ctime = {0, 0};
-    std::unordered_map<std::string, std::string> byLower;  // the smallest spelling of each
-    // A name this process added since the status above was taken, at `added`:
-    // the next status taken (the next lookup in the folder, usually the copy's
-    // own next file) is the folder after it, with no extra look.
-    bool addedSince = false;
-    struct timespec added = {0, 0};
-};
-
-std::mutex g_listingsMutex;
-std::unordered_map<std::string, FolderListing> g_listings;
-constexpr size_t kMaxListings = 64;
-
-// The last lookup that found its name missing from an existing folder, for
-// the copy that follows it (ToLinuxPathForNewFile). Taken once, within a
-// short time, and dropped with the listings by any change this process
-// makes to a folder. Guarded by g_listingsMutex.
-struct MissingName {
-    bool valid = false;
-    std::string key;  // prefix and Windows path
-    std::string linuxPath;
-    PathStatus status;
-    struct timespec when = {0, 0};
-};
-MissingName g_missing;
-constexpr long kMissingNameNanoseconds = 100 * 1000 * 1000;
-
-bool SameState(const FolderListing& listing, const struct stat& st)
-{
-    return listing.dev == st.st_dev && listing.ino == st.st_ino && listing.mtime.tv_sec == st.st_mtim.tv_sec &&
-           listing.mtime.tv_nsec == st.st_mtim.tv_nsec && listing.ctime.tv_sec == st.st_ctim.tv_sec &&
-           listing.ctime.tv_nsec == st.st_ctim.tv_nsec;
-}
-
-void SetState(FolderListing* listing, const struct stat& st)
-{
-    listing->dev = st.st_dev;
-    listing->ino = st.st_ino;
-    listing->mtime = st.st_mtim;
-    listing->ctime = st.st_ctim;
-}
-
-struct timespec Now()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-}
-
-bool IsRecent(const struct timespec& when, long nanoseconds)
-{
-    struct timespec now = Now();
-    long elapsed = (now.tv_sec - when.tv_sec) * 1000000000L + (now.tv_nsec - when.tv_nsec);
-    return elapsed >= 0 && elapsed < nanoseconds;
-}
-
-// How long the status after a name this process added may be taken as the
-// folder's next one. Another process's change within that time would go
-// unseen by the listing; it only ever serves names not found as written.
-constexpr long kAddedNameNanoseconds = 10 * 1000 * 1000;
-
-// Whether the listing still describes the folder whose status is `st`.
-bool IsCurrent(FolderListing* listing, const struct stat& st)
-{
-    if (listing->addedSince) {
-        listing->addedSince = false;
-        if (listing->dev == st.st_dev && listing->ino == st.st_ino && IsRecent(listing->added, kAddedNameNanoseconds)) {
-            SetState(listing, st);
-            return true;
-        }
-        return false;
-    }
-    return SameState(*listing, st);
-}
-
-std::string AsciiLower(std::string_view name)
-{
-    std::string lower(name);
-    for (char& c : lower)
-        c = static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-void AddName(FolderListing* listing, std::string_view name)
-{
-    auto [it, added] = listing->byLower.try_emplace(AsciiLower(name), name);
-    if (!added && name < it->second)
-        it->second = std::string(name);
-}
-
 // The existing entry of `dir` whose name equals `name` ignoring ASCII case.
-// An exact match wins; among case variants the smallest name, so that the
-// choice does not depend on the directory's order.
-bool FindCaseVariant(const std::string& dir, const std::string& name, std::string* found,
-                     const struct stat* dirStatus = nullptr);
-
+// An exact match wins.
 bool FindEntryIgnoringCase(const std::string& dir, const std::string& name, std::string* found)
 {
     struct stat st;
@@ -204,42 +99,6 @@ bool FindEntryIgnoringCase(const std::string& dir, const std::string& name, std:
         return true;
     }
     return FindCaseVariant(dir, name, found);
-}
-
-// The same, once the name as written is known not to be there; `dirStatus`
-// is the folder's status when the caller has just taken it.
-bool FindCaseVariant(const std::string& dir, const std::string& name, std::string* found, const struct stat* dirStatus)
-{
-    struct stat st;
-    if (dirStatus)
-        st = *dirStatus;
-    else if (stat(dir.c_str(), &st) != 0)
-        return false;
-    if (!S_ISDIR(st.st_mode))
-        return false;
-    std::lock_guard<std::mutex> lock(g_listingsMutex);
-    auto it = g_listings.find(dir);
-    if (it == g_listings.end() || !IsCurrent(&it->second, st)) {
-        DIR* d = opendir(dir.c_str());
-        if (!d)
-            return false;
-        if (g_listings.size() >= kMaxListings)
-            g_listings.clear();
-        FolderListing listing;
-        SetState(&listing, st);
-        while (const dirent* e = readdir(d)) {
-            std::string_view entry = e->d_name;
-            if (entry != "." && entry != "..")
-                AddName(&listing, entry);
-        }
-        closedir(d);
-        it = g_listings.insert_or_assign(dir, std::move(listing)).first;
-    }
-    auto named = it->second.byLower.find(AsciiLower(name));
-    if (named == it->second.byLower.end())
-        return false;
-    *found = named->second;
-    return true;
 }
 
 // Splits an absolute Linux path into its Windows drive and components.
@@ -570,29 +429,6 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, Pa
 
 }  // namespace
 
-void NoteEntryAdded(const std::string& folder, const std::string& name, const struct stat& folderBefore)
-{
-    std::lock_guard<std::mutex> lock(g_listingsMutex);
-    g_missing.valid = false;
-    auto it = g_listings.find(folder);
-    if (it == g_listings.end())
-        return;
-    if (it->second.addedSince || !SameState(it->second, folderBefore)) {
-        g_listings.erase(it);  // changed by someone else meanwhile: read it again when needed
-        return;
-    }
-    AddName(&it->second, name);
-    it->second.addedSince = true;
-    it->second.added = Now();
-}
-
-void ForgetFolderListings()
-{
-    std::lock_guard<std::mutex> lock(g_listingsMutex);
-    g_listings.clear();
-    g_missing.valid = false;
-}
-
 bool ToLinuxPath(const char* windowsPath, std::string* linuxPath)
 {
     std::string utf8;
@@ -622,15 +458,8 @@ bool LookUp(const char* windowsPath, std::string* linuxPath, PathStatus* status)
         return false;
     if (!LocationToLinux(loc, linuxPath, status))
         return false;
-    std::string key = status->kind == PathStatus::kMissing ? MissingNameKey(windowsPath) : std::string();
-    std::lock_guard<std::mutex> lock(g_listingsMutex);
-    g_missing.valid = !key.empty();
-    if (g_missing.valid) {
-        g_missing.key = std::move(key);
-        g_missing.linuxPath = *linuxPath;
-        g_missing.status = *status;
-        g_missing.when = Now();
-    }
+    RememberMissingName(status->kind == PathStatus::kMissing ? MissingNameKey(windowsPath) : std::string(), *linuxPath,
+                        *status);
     return true;
 }
 
@@ -644,17 +473,8 @@ bool ToLinuxPath(const char* windowsPath, std::string* linuxPath, PathStatus* st
 bool ToLinuxPathForNewFile(const char* windowsPath, std::string* linuxPath, PathStatus* status)
 {
     std::string key = MissingNameKey(windowsPath);
-    if (!key.empty()) {
-        std::lock_guard<std::mutex> lock(g_listingsMutex);
-        if (g_missing.valid && g_missing.key == key) {
-            g_missing.valid = false;
-            if (IsRecent(g_missing.when, kMissingNameNanoseconds)) {
-                *linuxPath = g_missing.linuxPath;
-                *status = g_missing.status;
-                return true;
-            }
-        }
-    }
+    if (!key.empty() && TakeMissingName(key, linuxPath, status))
+        return true;
     return LookUp(windowsPath, linuxPath, status);
 }
 

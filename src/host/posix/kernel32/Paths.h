@@ -47,12 +47,8 @@ bool ToLinuxPathForNewFile(const char* windowsPath, std::string* linuxPath, Path
 bool ToLinuxPathAsWritten(const char* windowsPath, std::string* linuxPath);
 
 // Names are matched ignoring case from a listing of each folder kept while
-// the folder is unchanged. A call of this process that adds a name to a
-// folder tells it: NoteEntryAdded after adding `name` to `folder`, whose
-// status just before was `folderBefore` (a copy, many per folder), or
-// ForgetFolderListings (anything else).
-void NoteEntryAdded(const std::string& folder, const std::string& name, const struct stat& folderBefore);
-void ForgetFolderListings();
+// the folder is unchanged (FolderListings.h, which every call that changes a
+// folder tells).
 
 // Linux path (UTF-8, absolute) to its Windows form in code page 932: under a
 // drive folder of the prefix it becomes that drive, anything else Z:\...

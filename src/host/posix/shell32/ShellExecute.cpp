@@ -16,6 +16,7 @@
 
 #include "Face.h"
 #include "Faults.h"
+#include "FileIo.h"
 #include "Paths.h"
 #include "Win32Api.h"
 
@@ -68,10 +69,8 @@ bool RunOpener(const std::string& linuxPath, const std::string& workingDir)
         return false;
 
     int status;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
+    if (zev::posix::RetryAfterSignal([&] { return waitpid(pid, &status, 0); }) < 0)
+        return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -1,7 +1,6 @@
 // The shell's link object: IShellLinkA to describe the link, IPersistFile to
 // write it as a .LNK file. Texts are held as the caller gave them (code page
 // 932) and converted when the file is written.
-#include "CopyTemps.h"
 #include "ShellLink.h"
 
 #include <errno.h>
@@ -17,6 +16,8 @@
 #include "Encoding.h"
 #include "Faults.h"
 #include "FileCommon.h"
+#include "FileIo.h"
+#include "FolderListings.h"
 #include "LnkWriter.h"
 #include "Paths.h"
 #include "Win32Api.h"
@@ -84,36 +85,12 @@ bool IsDriveAbsolute(const std::string& path)
 // so that the link is either the old one or the whole new one.
 HRESULT ReplaceFile(const std::string& linuxPath, const std::string& bytes)
 {
-    std::string folder = linuxPath.substr(0, linuxPath.rfind('/') + 1);
-    std::string temp = folder + ".lnk-XXXXXX";
-    IgnoreFileSizeSignal();
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return FromErrno(errno, linuxPath);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : ENOSPC;
-            close(fd);
-            unlink(temp.c_str());
-            return FromErrno(err, linuxPath);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (fchmod(fd, 0644) != 0 || fsync(fd) != 0) {
-        int err = errno;
-        close(fd);
-        unlink(temp.c_str());
-        return FromErrno(err, linuxPath);
-    }
-    if (close(fd) != 0 || rename(temp.c_str(), linuxPath.c_str()) != 0) {
-        int err = errno;
-        unlink(temp.c_str());
-        return FromErrno(err, linuxPath);
-    }
+    ReplaceOptions options;
+    options.tempName = ".lnk-XXXXXX";
+    options.mode = 0644;
+    ReplaceFailure failure;
+    if (!ReplaceFileWhole(linuxPath, bytes, options, &failure))
+        return FromErrno(failure.error, linuxPath);
     ForgetFolderListings();
     return S_OK;
 }
