@@ -11,6 +11,7 @@
 #include <string>
 
 #include "PosixTestSupport.h"
+#include "host/posix/kernel32/FolderListings.h"
 #include "host/winapi.h"
 
 namespace {
@@ -102,6 +103,29 @@ TEST_F(FolderListing, ManyCopiesIntoOneFolderStayOneFileEach)
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Linux("App")), {}), 50);
     EXPECT_EQ(ReadFile(Linux("App/f49.dll")), "two");
+}
+
+// A CP line into a folder that holds some of its files already: each file is
+// looked up (its attributes reset), copied, and looked up again, new names
+// and old ones mixed. The folder is read whole once, not again for each new
+// name after an old one.
+TEST_F(FolderListing, CopiesOverOldAndNewNamesReadTheFolderOnce)
+{
+    const int kFiles = 100;
+    for (int i = 0; i < kFiles; i += 2)
+        WriteFile(Linux("App/f" + std::to_string(i) + ".dll"), "old");
+    const size_t readsBefore = zev::posix::FolderReadsForTest();
+    for (int i = 0; i < kFiles; ++i) {
+        std::string target = "C:\\App\\f" + std::to_string(i) + ".dll";
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ASSERT_TRUE(CopyFileA("C:\\two.dll", target.c_str(), FALSE)) << i;
+        ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL)) << i;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Linux("App")), {}), kFiles);
+    EXPECT_EQ(ReadFile(Linux("App/f98.dll")), "two");
+    // Once; a few more only where a step took longer than the listing waits
+    // for the folder's next status (a loaded machine).
+    EXPECT_LE(zev::posix::FolderReadsForTest() - readsBefore, 5u);
 }
 
 TEST_F(FolderListing, FolderMadeByCreateDirectoryIsFoundInAnyCase)

@@ -48,6 +48,7 @@ struct Listings {
     std::mutex mutex;
     std::unordered_map<std::string, FolderListing> byFolder;
     MissingName missing;
+    size_t reads = 0;  // folders read whole, for the tests
 };
 
 Listings& TheListings()
@@ -132,6 +133,7 @@ bool FindCaseVariant(const std::string& dir, const std::string& name, std::strin
         DIR* d = opendir(dir.c_str());
         if (!d)
             return false;
+        ++listings.reads;
         if (listings.byFolder.size() >= kMaxListings)
             listings.byFolder.clear();
         FolderListing listing;
@@ -188,7 +190,10 @@ void NoteEntryAdded(const std::string& folder, const std::string& name, const st
     auto it = listings.byFolder.find(folder);
     if (it == listings.byFolder.end())
         return;
-    if (it->second.addedSince || !SameState(it->second, folderBefore)) {
+    // `folderBefore` may be the first status taken since the last name this
+    // process added (a copy over an existing file, whose lookup needed no
+    // listing, right after a new one).
+    if (!IsCurrent(&it->second, folderBefore)) {
         listings.byFolder.erase(it);  // changed by someone else meanwhile: read it again when needed
         return;
     }
@@ -203,6 +208,13 @@ void ForgetFolderListings()
     std::lock_guard<std::mutex> lock(listings.mutex);
     listings.byFolder.clear();
     listings.missing.valid = false;
+}
+
+size_t FolderReadsForTest()
+{
+    Listings& listings = TheListings();
+    std::lock_guard<std::mutex> lock(listings.mutex);
+    return listings.reads;
 }
 
 }  // namespace zev::posix

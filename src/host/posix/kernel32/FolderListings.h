@@ -40,4 +40,7 @@ bool TakeMissingName(const std::string& key, std::string* linuxPath, PathStatus*
 void NoteEntryAdded(const std::string& folder, const std::string& name, const struct stat& folderBefore);
 void ForgetFolderListings();
 
+// How many times a folder has been read whole so far.
+size_t FolderReadsForTest();
+
 }  // namespace zev::posix
