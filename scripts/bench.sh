@@ -143,6 +143,17 @@ make_files() {
 
 crlf() { sed 's/$/\r/'; }
 
+# DIR/updater: the Linux program beside N files and an UPDATE that copies them
+# all into C:\Apps\Bench of DIR/prefix, where the program is installed.
+make_cp_updater() {
+    mkdir -p "$1/updater" "$1/prefix/drive_c/Apps/Bench"
+    cp "$LINUX_PROGRAM" "$1/updater/zevupdate"
+    make_files "$1/updater" "$2"
+    printf 'REG Software\\Bench\\App App "Bench,1.0"\nCP files\\*.dat ""\n' | crlf > "$1/updater/UPDATE"
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Bench\\App]\n"ExecuteProgram"="C:\\\\Apps\\\\Bench\\\\app.exe"\n' \
+        > "$1/prefix/user.reg"
+}
+
 # ---------------------------------------------------------------- Linux host
 
 loadavg() { cut -d' ' -f1 /proc/loadavg; }
@@ -151,12 +162,7 @@ declare -A LINUX_T LINUX_CP LINUX_RSS LINUX_LOAD
 echo "== Linux host$LABEL: $LINUX_PROGRAM"
 for n in $(doubled "$SIZES"); do
     dir=$WORK/linux-$n
-    mkdir -p "$dir/updater" "$dir/prefix/drive_c/Apps/Bench"
-    cp "$LINUX_PROGRAM" "$dir/updater/zevupdate"
-    make_files "$dir/updater" "$n"
-    printf 'REG Software\\Bench\\App App "Bench,1.0"\nCP files\\*.dat ""\n' | crlf > "$dir/updater/UPDATE"
-    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Bench\\App]\n"ExecuteProgram"="C:\\\\Apps\\\\Bench\\\\app.exe"\n' \
-        > "$dir/prefix/user.reg"
+    make_cp_updater "$dir" "$n"
     times=() cps=() rss=0
     for _ in $(seq "$REPEAT"); do
         rm -rf "$dir/prefix/drive_c/Apps/Bench" "$dir/cp"
@@ -198,12 +204,7 @@ if [ "$TERMINAL" = 1 ]; then
     echo "|---|---|---|"
     for n in $TERMINAL_SIZES; do
         dir=$WORK/terminal-$n
-        mkdir -p "$dir/updater" "$dir/prefix/drive_c/Apps/Bench"
-        cp "$LINUX_PROGRAM" "$dir/updater/zevupdate"
-        make_files "$dir/updater" "$n"
-        printf 'REG Software\\Bench\\App App "Bench,1.0"\nCP files\\*.dat ""\n' | crlf > "$dir/updater/UPDATE"
-        printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Bench\\App]\n"ExecuteProgram"="C:\\\\Apps\\\\Bench\\\\app.exe"\n' \
-            > "$dir/prefix/user.reg"
+        make_cp_updater "$dir" "$n"
         sync
         if ! answer=$("$TERMKEYS_PROGRAM" "$dir/updater/zevupdate" "$dir/prefix" "$TERMINAL_MIN_KEYS"); then
             echo "bench: the terminal run of $n files did not end as it should: $answer" >&2

@@ -3,26 +3,14 @@
 
 #include <errno.h>
 
+#include "FileIo.h"
+
 namespace zev::posix {
-
-namespace {
-
-std::string ParentOf(const std::string& linuxPath)
-{
-    size_t slash = linuxPath.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return linuxPath.substr(0, slash);
-}
-
-}  // namespace
 
 DWORD NotFoundError(const std::string& linuxPath)
 {
     struct stat st;
-    if (stat(ParentOf(linuxPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (stat(FolderOf(linuxPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return ERROR_FILE_NOT_FOUND;
     return ERROR_PATH_NOT_FOUND;
 }

@@ -71,6 +71,14 @@ bool WriteAll(int fd, const void* data, size_t size, size_t* done)
     return ok;
 }
 
+std::string FolderOf(const std::string& linuxPath)
+{
+    size_t slash = linuxPath.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : linuxPath.substr(0, slash);
+}
+
 void IgnoreFileSizeSignal()
 {
     static std::once_flag done;
@@ -94,9 +102,8 @@ bool IsUniquePattern(const std::string& name)
 bool ReplaceFileWhole(const std::string& target, std::string_view bytes, const ReplaceOptions& options,
                       ReplaceFailure* failure)
 {
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    std::string temp = target.substr(0, slash == std::string::npos ? 0 : slash + 1) + options.tempName;
+    const std::string folder = FolderOf(target);
+    std::string temp = target.substr(0, target.rfind('/') + 1) + options.tempName;
     struct stat existing;
     bool keepMode = options.keepMode && stat(target.c_str(), &existing) == 0;
 

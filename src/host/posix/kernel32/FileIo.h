@@ -77,6 +77,10 @@ inline bool WriteAll(int fd, std::string_view bytes)
     return WriteAll(fd, bytes.data(), bytes.size());
 }
 
+// The folder of a Linux path: what comes before its last '/' ("/" for a
+// name in the root, "." for a name without a folder).
+std::string FolderOf(const std::string& linuxPath);
+
 // Ignores SIGXFSZ, so that a write past the file size limit (ulimit -f)
 // fails with EFBIG and its call reports the failure instead of the process
 // dying.

@@ -26,10 +26,10 @@ BOOL Fail(DWORD error)
     return FALSE;
 }
 
-std::string FolderOf(const std::string& linuxPath)
+// A copy's target that could not be made: a missing folder is a missing path.
+BOOL FailTarget(int err, const std::string& target)
 {
-    size_t slash = linuxPath.find_last_of('/');
-    return slash == 0 ? std::string("/") : linuxPath.substr(0, slash);
+    return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
 }
 
 // Copies what remains of `from` into `to` by reading and writing; false
@@ -210,7 +210,7 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
             if (err == 0)
                 return Copied(target, folder, folderKnown, folderBefore);
             if (err != EEXIST && err != ENOLINK)
-                return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
+                return FailTarget(err, target);
             // Copied again below, from the start.
             if (lseek(in.get(), 0, SEEK_SET) != 0)
                 return Fail(Win32ErrorFromErrno(errno, source));
@@ -220,8 +220,7 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
                 exists = true;
             }
         } else if (!CopyTemp::UnnamedRefused(errno)) {
-            int err = errno;
-            return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
+            return FailTarget(errno, target);
         }
     }
 
@@ -244,10 +243,8 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     // synced: Windows' CopyFileA does not flush either, and the rename alone
     // already keeps a killed process from leaving a part of the file.
     CopyTemp out;
-    if (!out.Create(folder)) {
-        int err = errno;
-        return Fail(err == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(err, target));
-    }
+    if (!out.Create(folder))
+        return FailTarget(errno, target);
     if (int err = CopyInto(&out, in.get(), from, target))
         return Fail(Win32ErrorFromErrno(err, target));
     return Copied(target, folder, folderKnown, folderBefore);
