@@ -28,6 +28,13 @@ std::string ProgramsDirWindows();
 // empty path restores the real one.
 void OverrideExecutablePath(const std::string& linuxPath);
 
+// Sets the REG_SZ `valueName` of HKEY_CURRENT_USER\`key` (both UTF-8; the
+// key is made) to `text` (UTF-8) as a Windows machine would hold it, in
+// UTF-16: a text code page 932 cannot hold exactly is kept as it is, and the
+// ANSI calls refuse to read it, as they do on Windows. False when the hive
+// cannot be written.
+bool SetCurrentUserString(const std::string& key, const std::string& valueName, const std::string& text);
+
 // Registry key names match as on Windows: ASCII letters without regard to case.
 bool RegNamesEqual(std::string_view a, std::string_view b);
 // Every key of HKEY_CURRENT_USER below its root, parents before their

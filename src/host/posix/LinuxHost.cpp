@@ -5,6 +5,8 @@
 #include "Process.h"
 #include "host/posix/advapi32/RegistryStore.h"
 
+#include <vector>
+
 namespace zev::host {
 
 bool Cp932ToUtf8(std::string_view cp932, std::string* utf8)
@@ -40,6 +42,33 @@ std::string ProgramsDirWindows()
 void OverrideExecutablePath(const std::string& linuxPath)
 {
     posix::OverrideExecutablePath(linuxPath);
+}
+
+bool SetCurrentUserString(const std::string& key, const std::string& valueName, const std::string& text)
+{
+    // The hive's quoted strings are one line each.
+    std::vector<std::string> names;
+    if (text.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos || !posix::SplitRegPath(key, &names) ||
+        names.empty())
+        return false;
+    LONG result = posix::UpdateHive([&](posix::RegKeyNode& root, bool* changed) {
+        posix::RegKeyNode* node = &root;
+        for (const std::string& name : names) {
+            posix::RegKeyNode* next = node->FindSubkey(name);
+            node = next ? next : node->AddSubkey(name);
+        }
+        std::string data;
+        const bool exact = posix::Utf8ToCp932Exact(text, &data);
+        data.push_back('\0');
+        node->SetValue(valueName, REG_SZ, std::move(data));
+        posix::RegValue* value = node->FindValue(valueName);
+        value->fileText = text;
+        value->hasFileText = true;
+        value->noExactForm = !exact;
+        *changed = true;
+        return static_cast<LONG>(ERROR_SUCCESS);
+    });
+    return result == ERROR_SUCCESS;
 }
 
 bool RegNamesEqual(std::string_view a, std::string_view b)

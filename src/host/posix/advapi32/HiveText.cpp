@@ -175,12 +175,13 @@ bool ParseValue(const std::vector<std::string_view>& lines, size_t* next, std::s
         if (!ParseQuoted(&line, &text) || !TrimRight(line).empty())
             return false;
         std::string data;
-        Utf8ToCp932(text, &data);
+        const bool exact = Utf8ToCp932Exact(text, &data);
         data.push_back('\0');
         key->SetValue(name, REG_SZ, std::move(data));
         RegValue* value = key->FindValue(name);
         value->fileText = std::move(text);
         value->hasFileText = true;
+        value->noExactForm = !exact;
         return true;
     }
     if (StartsWithNoCase(line, "dword:")) {
@@ -384,6 +385,7 @@ void RegKeyNode::SetValue(std::string_view valueName, DWORD type, std::string da
     value->data = std::move(data);
     value->fileText.clear();
     value->hasFileText = false;
+    value->noExactForm = false;
 }
 
 bool RegKeyNode::RemoveValue(std::string_view valueName)

@@ -26,6 +26,10 @@ struct RegValue {
     // form. Cleared when the value is set through the API.
     std::string fileText;
     bool hasFileText = false;
+    // The file's text has no exact code page 932 form: `data` shows it with
+    // '?', and the ANSI calls refuse to read it (ERROR_NO_UNICODE_TRANSLATION)
+    // rather than hand out a look-alike.
+    bool noExactForm = false;
 };
 
 struct RegKeyNode {

@@ -224,6 +224,14 @@ LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, 
     });
     if (result != ERROR_SUCCESS)
         return result;
+    if (value.noExactForm) {
+        std::string key = "HKEY_CURRENT_USER";
+        for (const std::string& name : names)
+            key += "\\" + name;
+        SayOnce("zevupdate: " + HivePath() + ": " + key + " \"" + value.name + "\" = \"" + value.fileText +
+                "\" holds a character that code page 932 cannot hold exactly; the value is not read\n");
+        return ERROR_NO_UNICODE_TRANSLATION;
+    }
 
     if (lpType)
         *lpType = value.type;

@@ -78,6 +78,15 @@ void Say(const std::string& note, bool once)
     std::call_once(registered, [] { std::atexit(SayNotesAgainAtExit); });
 }
 
+}  // namespace
+
+void SayOnce(const std::string& note)
+{
+    Say(note, true);
+}
+
+namespace {
+
 // A change that could not be saved: the caller gets an error, as on Windows,
 // and the person running the program learns which file and why. The same
 // failure again (every key of a start on a full disk) is said once.

@@ -207,13 +207,13 @@ size_t Utf8CharLength(const char* at, size_t left)
     return n;
 }
 
-bool Utf8NameToCp932(std::string_view utf8, std::string* cp932)
+bool Utf8ToCp932Exact(std::string_view utf8, std::string* cp932)
 {
     if (IsAscii(utf8)) {
         cp932->assign(utf8);
         return true;
     }
-    // Most names convert whole and read back as they were; that proves every
+    // Most texts convert whole and read back as they were; that proves every
     // character's form, since the conversions go character by character.
     std::string back;
     if (Utf8ToCp932(utf8, cp932) && Cp932ToUtf8(*cp932, &back) && back == utf8)
@@ -232,6 +232,28 @@ bool Utf8NameToCp932(std::string_view utf8, std::string* cp932)
         i += n;
     }
     return false;
+}
+
+bool Utf8NameToCp932(std::string_view utf8, std::string* cp932)
+{
+    // The backslash is looked for in the UTF-8 name, where the byte 0x5C is
+    // always that character: in code page 932 it may be a trail byte.
+    size_t slash = utf8.find('\\');
+    if (slash == std::string_view::npos)
+        return Utf8ToCp932Exact(utf8, cp932);
+    cp932->clear();
+    std::string part;
+    size_t from = 0;
+    while (true) {
+        slash = utf8.find('\\', from);
+        Utf8ToCp932Exact(utf8.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from),
+                         &part);
+        cp932->append(part);
+        if (slash == std::string_view::npos)
+            return false;
+        cp932->push_back('?');
+        from = slash + 1;
+    }
 }
 
 std::string Utf8NameToCp932(std::string_view utf8)

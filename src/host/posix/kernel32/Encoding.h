@@ -24,13 +24,19 @@ std::string Utf8ToCp932(std::string_view utf8);
 // with it. Linux file names need not be valid UTF-8.
 size_t Utf8CharLength(const char* at, size_t left);
 
-// A Linux name or path in code page 932 as the ANSI calls show it: every
+// UTF-8 text in code page 932 only where it has an exact form: every
 // character (as Utf8CharLength splits them) that has no code page 932 form,
 // or whose form would be read back as another character (U+00A5 YEN SIGN
 // would become the backslash 0x5C, U+301C WAVE DASH the code of U+FF5E),
-// becomes one '?'. A name so shown therefore never leads to another file:
-// '?' is no character of a Windows file name, so the name leads nowhere.
-// Returns false when anything had to be replaced.
+// becomes one '?'. Returns false when anything had to be replaced.
+bool Utf8ToCp932Exact(std::string_view utf8, std::string* cp932);
+
+// One Linux name (a file's or a folder's, not a path) as the ANSI calls show
+// it: as Utf8ToCp932Exact, and a backslash, which a Linux name may hold but
+// a Windows name never does, is one '?' too. A name so shown therefore never
+// leads to another file: '?' is no character of a Windows file name, so the
+// name leads nowhere, and no part of it reads as a folder. Returns false when
+// anything had to be replaced.
 bool Utf8NameToCp932(std::string_view utf8, std::string* cp932);
 std::string Utf8NameToCp932(std::string_view utf8);
 

@@ -494,12 +494,23 @@ bool ToLinuxPathAsWritten(const char* windowsPath, std::string* linuxPath)
 std::string ToWindowsPath(const std::string& linuxPath)
 {
     std::string absolute = linuxPath.empty() || linuxPath[0] != '/' ? JoinLinux(CurrentDir(), linuxPath) : linuxPath;
-    return Utf8NameToCp932(LocationToWindowsUtf8(LinuxToLocation(absolute)));
+    // Name by name, so that a backslash inside a Linux name is no separator.
+    const WindowsLocation loc = LinuxToLocation(absolute);
+    std::string path(1, static_cast<char>(loc.drive - 'a' + 'A'));
+    path += ":\\";
+    for (size_t i = 0; i < loc.components.size(); ++i) {
+        if (i)
+            path += '\\';
+        path += Utf8NameToCp932(loc.components[i]);
+    }
+    return path;
 }
 
 std::string ProfileDirWindows()
 {
-    return "C:\\users\\" + Utf8ToCp932(UserName());
+    // A user name without an exact form shows with '?', so that the folder
+    // below it is never another user's.
+    return "C:\\users\\" + Utf8NameToCp932(UserName());
 }
 
 std::string ProgramsDirWindows()
