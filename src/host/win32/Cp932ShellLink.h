@@ -1,0 +1,15 @@
+// A shell link's code page 932 face: IShellLinkA over the system's
+// IShellLinkW, so that a link's paths and texts are read as code page 932
+// whatever the system's code page.
+#pragma once
+
+#include <windows.h>
+#include <shlobj.h>
+
+namespace zev::win32 {
+
+// Takes a reference of its own to `wide`; null when out of memory. Other
+// interfaces (IPersistFile) are the wide object's own.
+IShellLinkA* NewCp932ShellLink(IShellLinkW* wide);
+
+}  // namespace zev::win32
