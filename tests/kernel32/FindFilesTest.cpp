@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PosixTestSupport.h"
+#include "host/FoundName.h"
 #include "host/winapi.h"
 
 namespace {
@@ -146,6 +147,9 @@ TEST_F(FindFilesTest, NamesThatCannotBeShownHaveOneQuestionMarkPerCharacter)
         {"..\xC2\xA5up.bak", "..?up.bak"},          // U+00A5 would read back as a backslash
         {"\xE3\x80\x9C.bak", "?.bak"},              // U+301C would read back as U+FF5E
         {"\xE8\xA1\xA8\xFF.bak", "\x95\x5C?.bak"},  // 表 shown, the stray byte not
+        {"x\\y.bak", "x?y.bak"},                    // a backslash is no separator
+        {"..\\Other\\k.bak", "..?Other?k.bak"},     // nor leads out of the folder
+        {"\xE8\xA1\xA8\\.bak", "\x95\x5C?.bak"},    // 表's trail byte is 0x5C; the backslash after it is not
     };
     for (const Case& c : cases) {
         zevtest::WriteFile(Linux("Odd/") + c.linuxName, "");
@@ -153,6 +157,33 @@ TEST_F(FindFilesTest, NamesThatCannotBeShownHaveOneQuestionMarkPerCharacter)
         // As shown, the name is no path to any file.
         EXPECT_EQ(GetFileAttributesA((std::string("C:\\Odd\\") + c.shown).c_str()), INVALID_FILE_ATTRIBUTES);
         std::remove((Linux("Odd/") + c.linuxName).c_str());
+    }
+}
+
+// A found name must fit cFileName: a longer one (Windows' names may hold 255
+// UTF-16 units, up to 510 bytes in code page 932) is cut at a character's
+// start and ends in '?', so that it leads nowhere rather than to the file
+// its beginning names.
+TEST(FoundName, TooLongIsCutAtACharacterAndEndsInAQuestionMark)
+{
+    const std::string kanji = "\x95\x5C";  // 表
+    const struct {
+        std::string name;
+        std::string fitted;
+    } cases[] = {
+        {std::string(259, 'a'), std::string(259, 'a')},
+        {std::string(260, 'a'), std::string(258, 'a') + "?"},
+        {"a" + std::string(258, 'b') + kanji, "a" + std::string(257, 'b') + "?"},
+        {std::string(257, 'a') + kanji, std::string(257, 'a') + kanji},
+        {std::string(258, 'a') + kanji, std::string(258, 'a') + "?"},
+        {std::string(257, 'a') + kanji + "z", std::string(257, 'a') + "?"},  // never half a character
+        {std::string(256, 'a') + kanji + "zz", std::string(256, 'a') + kanji + "?"},
+    };
+    for (const auto& c : cases) {
+        std::string name = c.name;
+        zev::host::FitFoundName(&name, MAX_PATH);
+        EXPECT_EQ(name, c.fitted) << c.name.size();
+        EXPECT_LT(name.size(), static_cast<size_t>(MAX_PATH));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "PathParse.h"
 #include "Win32Api.h"
 #include "WildcardMatch.h"
+#include "host/FoundName.h"
 
 using namespace zev::posix;
 
@@ -82,17 +83,17 @@ bool NameLess(const std::string& a, const std::string& b)
     return a < b;
 }
 
-// The entry for `name` in the folder open as `dirFd`, or false when its
-// Windows name does not fit. Looked at relative to the folder, so that a
+// The entry for `name` in the folder open as `dirFd`, or false when it is
+// gone. Looked at relative to the folder, so that a
 // search of many files does not walk the folder's whole path for each.
 bool MakeEntry(int dirFd, const std::string& name, FoundEntry* entry)
 {
-    // A character without a code page 932 form of its own shows as '?', as
-    // the matcher counts it: a name that matched is shown whole, and the
-    // calls made on the name so shown fail instead of reaching another file.
+    // A character without a code page 932 form of its own (and a
+    // backslash) shows as '?', as the matcher counts it: a name that matched
+    // is shown whole, and the calls made on the name so shown fail instead
+    // of reaching another file.
     std::string cp932 = Utf8NameToCp932(name);
-    if (cp932.size() >= MAX_PATH)
-        return false;
+    zev::host::FitFoundName(&cp932, MAX_PATH);
     struct stat st;
     if (fstatat(dirFd, name.c_str(), &st, 0) != 0 && fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
