@@ -328,6 +328,88 @@ INSTANTIATE_TEST_SUITE_P(Lines, UnreadRegProgram,
                                                          "REG Software\\Zev\\B B " + std::string(1100, 'd')}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// ------------------------------------------------------------ names
+
+// Names the system hands over that a Windows path cannot hold as they are: a
+// Linux name with a backslash (what unzip makes of an archive written on
+// Windows) and a registry path with a character code page 932 lacks. None
+// leads a step to another file; each run ends visibly, never as a success
+// that touched what no line names. Another program lives beside A in
+// C:\Apps\Other, and each script goes on after the step that meets the name.
+class SystemNamesProgram : public Program {
+protected:
+    void SetUp() override
+    {
+        Program::SetUp();
+        WriteUserReg("[HKEY_CURRENT_USER\\Software\\Zev\\A]\n\"ExecuteProgram\"=\"C:\\\\Apps\\\\A\\\\a.exe\"\n");
+        MakeDirs(Linux("Apps/A"));
+        MakeDirs(Linux("Apps/Other"));
+        WriteFile(Linux("Apps/Other/important.dat"), "other");
+        WriteFile(dir_ + "/after.txt", "after");
+    }
+};
+
+TEST_F(SystemNamesProgram, BackslashInAnInstalledNameIsNoPath)
+{
+    WriteFile(Linux("Apps/A/..\\Other\\important.dat"), "mine");
+    MakeDirs(Linux("Apps/A/x"));
+    WriteFile(Linux("Apps/A/x/y.dat"), "in x");
+    WriteFile(Linux("Apps/A/x\\y.dat"), "mine");
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nRM *.dat\r\nCP after.txt \"\"\r\n");
+
+    Outcome o = RunProgram("click 1\nwait\ndump\nclick 2\n");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.out.find("C:\\\\Apps\\\\A\\\\..?Other?important.dat を削除\\r\\n→ 失敗"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"アップデートに失敗しました。\""), std::string::npos) << o.out;
+    EXPECT_EQ(ReadFile(Linux("Apps/Other/important.dat")), "other");
+    EXPECT_EQ(ReadFile(Linux("Apps/A/x/y.dat")), "in x");
+    EXPECT_EQ(ReadFile(Linux("Apps/A/..\\Other\\important.dat")), "mine");
+    EXPECT_FALSE(std::filesystem::exists(Linux("Apps/A/after.txt"))) << "the run stopped at the failure";
+}
+
+TEST_F(SystemNamesProgram, BackslashInASourceNameIsNoPath)
+{
+    WriteFile(dir_ + "/files/..\\Other\\important.dat", "from the update");
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nCP files\\*.dat \"\"\r\nCP after.txt \"\"\r\n");
+
+    Outcome o = RunProgram("click 1\nwait\ndump\nclick 2\n");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(
+        o.out.find("C:\\\\Updater\\\\files\\\\..?Other?important.dat を C:\\\\Apps\\\\A\\\\..?Other?important.dat "
+                   "としてコピー\\r\\n→ 失敗"),
+        std::string::npos)
+        << o.out;
+    EXPECT_EQ(ReadFile(Linux("Apps/Other/important.dat")), "other");
+    EXPECT_FALSE(std::filesystem::exists(Linux("Apps/A/after.txt"))) << "the run stopped at the failure";
+}
+
+// ExecuteProgram names C:\Apps\Café, which code page 932 cannot hold: best
+// fit would make it C:\Apps\Cafe, another program's folder. B above it is
+// updated; A is listed as not installed, stderr says why, and Cafe's files
+// stay.
+TEST_F(SystemNamesProgram, InstallFolderWithoutAnExactFormIsNotInstalled)
+{
+    WriteUserReg("[HKEY_CURRENT_USER\\Software\\Zev\\B]\n\"ExecuteProgram\"=\"C:\\\\Apps\\\\B\\\\b.exe\"\n\n"
+                 "[HKEY_CURRENT_USER\\Software\\Zev\\A]\n\"ExecuteProgram\"=\"C:\\\\Apps\\\\Café\\\\a.exe\"\n");
+    MakeDirs(Linux("Apps/B"));
+    MakeDirs(Linux("Apps/Café"));
+    MakeDirs(Linux("Apps/Cafe"));
+    WriteFile(Linux("Apps/Cafe/keep.dll"), "keep");
+    WriteFile(Linux("Apps/Café/old.dll"), "old");
+    WriteScript("REG Software\\Zev\\B B \"\"\r\nCP after.txt \"\"\r\n"
+                "REG Software\\Zev\\A A \"\"\r\nRM *.dll\r\nCP after.txt \"\"\r\n");
+
+    Outcome o = RunProgram("dump\nclick 1\nwait\ndump\nclick 2\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\"○ B\\r\\n\\r\\n× A\\r\\n\""), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("Café"), std::string::npos) << "stderr says which value: " << o.err;
+    EXPECT_EQ(ReadFile(Linux("Apps/B/after.txt")), "after");
+    EXPECT_EQ(ReadFile(Linux("Apps/Cafe/keep.dll")), "keep");
+    EXPECT_EQ(ReadFile(Linux("Apps/Café/old.dll")), "old");
+    EXPECT_FALSE(std::filesystem::exists(Linux("Apps/Cafe/after.txt")));
+    EXPECT_FALSE(std::filesystem::exists(Linux("Apps/Café/after.txt")));
+}
+
 TEST_F(Program, RefusesToRunOutsideATerminal)
 {
     Outcome o = RunProgram("", false);
