@@ -108,11 +108,19 @@ LONG WINAPI Cp932RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD typ
         return ERROR_NO_UNICODE_TRANSLATION;
     if (!IsStringType(type) || data == NULL)
         return RegSetValueExW(key, wideName.get(), reserved, type, data, dataSize);
+    // As the system's own calls do, a count that leaves out the NUL right
+    // after the text takes it in.
+    DWORD bytes = dataSize;
+    if (bytes > 0 && data[bytes - 1] != 0 && data[bytes] == 0)
+        ++bytes;
     std::wstring wide;
-    if (!Cp932ToWide(reinterpret_cast<const char*>(data), dataSize, &wide))
+    if (!Cp932ToWide(reinterpret_cast<const char*>(data), bytes, &wide))
         return ERROR_NO_UNICODE_TRANSLATION;
-    return RegSetValueExW(key, wideName.get(), reserved, type, reinterpret_cast<const BYTE*>(wide.data()),
-                          static_cast<DWORD>(wide.size() * sizeof(wchar_t)));
+    // The wide call would do the same with the NUL that ends our string:
+    // what follows the text here is no NUL, so the count stays as it is.
+    const DWORD wideBytes = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
+    wide.push_back(L'?');
+    return RegSetValueExW(key, wideName.get(), reserved, type, reinterpret_cast<const BYTE*>(wide.data()), wideBytes);
 }
 
 LONG WINAPI Cp932RegDeleteKeyA(HKEY key, LPCSTR subKey)

@@ -22,22 +22,59 @@ HRESULT TextOut(HRESULT got, const wchar_t* wide, LPSTR text, int size)
     return CopyOut(out, text, static_cast<size_t>(size)) ? got : HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
 }
 
+class Cp932ShellLink;
+
+// The link's IPersistFile, as one of its own interfaces: calls go to the
+// wide object's, the object's identity and references stay the link's.
+class PersistFace : public IPersistFile {
+public:
+    PersistFace(IUnknown* outer, IPersistFile* wide) : outer_(outer), wide_(wide) {}
+
+    STDMETHODIMP QueryInterface(REFIID id, void** object) override { return outer_->QueryInterface(id, object); }
+    STDMETHODIMP_(ULONG) AddRef() override { return outer_->AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return outer_->Release(); }
+
+    STDMETHODIMP GetClassID(CLSID* id) override { return wide_->GetClassID(id); }
+    STDMETHODIMP IsDirty() override { return wide_->IsDirty(); }
+    STDMETHODIMP Load(LPCOLESTR file, DWORD mode) override { return wide_->Load(file, mode); }
+    STDMETHODIMP Save(LPCOLESTR file, BOOL remember) override { return wide_->Save(file, remember); }
+    STDMETHODIMP SaveCompleted(LPCOLESTR file) override { return wide_->SaveCompleted(file); }
+    STDMETHODIMP GetCurFile(LPOLESTR* file) override { return wide_->GetCurFile(file); }
+
+private:
+    IUnknown* outer_;
+    IPersistFile* wide_;
+};
+
 class Cp932ShellLink : public IShellLinkA {
 public:
-    explicit Cp932ShellLink(IShellLinkW* wide) : wide_(wide) { wide_->AddRef(); }
-    virtual ~Cp932ShellLink() { wide_->Release(); }
+    Cp932ShellLink(IShellLinkW* wide, IPersistFile* widePersist)
+        : wide_(wide), widePersist_(widePersist), persist_(this, widePersist)
+    {
+        wide_->AddRef();
+        widePersist_->AddRef();
+    }
+    virtual ~Cp932ShellLink()
+    {
+        widePersist_->Release();
+        wide_->Release();
+    }
 
-    // IUnknown
+    // IUnknown. The link and its IPersistFile are one object; what else the
+    // wide object offers is its own.
     STDMETHODIMP QueryInterface(REFIID id, void** object) override
     {
         if (object == NULL)
             return E_POINTER;
         if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IShellLinkA)) {
             *object = static_cast<IShellLinkA*>(this);
-            AddRef();
-            return S_OK;
+        } else if (IsEqualIID(id, IID_IPersistFile)) {
+            *object = static_cast<IPersistFile*>(&persist_);
+        } else {
+            return wide_->QueryInterface(id, object);
         }
-        return wide_->QueryInterface(id, object);
+        AddRef();
+        return S_OK;
     }
     STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
     STDMETHODIMP_(ULONG) Release() override
@@ -138,6 +175,8 @@ private:
     }
 
     IShellLinkW* wide_;
+    IPersistFile* widePersist_;
+    PersistFace persist_;
     LONG references_ = 1;
 };
 
@@ -145,7 +184,12 @@ private:
 
 IShellLinkA* NewCp932ShellLink(IShellLinkW* wide)
 {
-    return new (std::nothrow) Cp932ShellLink(wide);
+    IPersistFile* persist = NULL;
+    if (FAILED(wide->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))))
+        return NULL;
+    IShellLinkA* link = new (std::nothrow) Cp932ShellLink(wide, persist);
+    persist->Release();
+    return link;
 }
 
 }  // namespace zev::win32

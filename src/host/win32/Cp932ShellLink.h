@@ -8,8 +8,8 @@
 
 namespace zev::win32 {
 
-// Takes a reference of its own to `wide`; null when out of memory. Other
-// interfaces (IPersistFile) are the wide object's own.
+// Takes references of its own to `wide` and its IPersistFile, which the
+// link offers as its own; null when out of memory or without one.
 IShellLinkA* NewCp932ShellLink(IShellLinkW* wide);
 
 }  // namespace zev::win32
