@@ -64,3 +64,33 @@ add_custom_command(OUTPUT ${ZEV_RES_OBJECT}
 add_custom_target(zevupdate_resources DEPENDS ${ZEV_RES_OBJECT})
 target_sources(zevupdate PRIVATE ${ZEV_RES_OBJECT})
 add_dependencies(zevupdate zevupdate_resources)
+
+# A test build of the same program whose manifest asks for no code page
+# (activeCodePage left out): it runs in the system's, so that the end-to-end
+# lane under another system code page tests the program's own conversions,
+# not the manifest. Never shipped.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZEV_MANIFEST})
+file(READ ${ZEV_MANIFEST} ZEV_MANIFEST_TEXT)
+string(REGEX REPLACE "[ \t]*<!--[^\n]*-->\n[ \t]*<activeCodePage[^\n]*\n" "" ZEV_ANY_CP_MANIFEST_TEXT
+                     "${ZEV_MANIFEST_TEXT}")
+if(ZEV_ANY_CP_MANIFEST_TEXT STREQUAL ZEV_MANIFEST_TEXT OR ZEV_ANY_CP_MANIFEST_TEXT MATCHES "activeCodePage")
+  message(FATAL_ERROR "${ZEV_MANIFEST}: no activeCodePage element, with its comment line, to leave out")
+endif()
+set(ZEV_ANY_CP_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/app-any-cp.manifest)
+file(WRITE ${ZEV_ANY_CP_MANIFEST} "${ZEV_ANY_CP_MANIFEST_TEXT}")
+set(ZEV_ANY_CP_RES ${CMAKE_CURRENT_BINARY_DIR}/zevupdate-any-cp.res)
+set(ZEV_ANY_CP_ICO ${CMAKE_CURRENT_BINARY_DIR}/zevupdate-any-cp.ico)
+set(ZEV_ANY_CP_RES_OBJECT ${CMAKE_CURRENT_BINARY_DIR}/zevupdate-any-cp_res.o)
+add_custom_command(OUTPUT ${ZEV_ANY_CP_RES} ${ZEV_ANY_CP_ICO}
+  COMMAND ${ZEV_GENRES} ${ZEV_ANY_CP_MANIFEST} ${ZEV_ANY_CP_RES} ${ZEV_ANY_CP_ICO}
+  DEPENDS ${ZEV_GENRES} ${ZEV_ANY_CP_MANIFEST}
+  COMMENT "Writing zevupdate-any-cp.res"
+  VERBATIM)
+add_custom_command(OUTPUT ${ZEV_ANY_CP_RES_OBJECT}
+  COMMAND ${ZEV_WINDRES} -J res -O coff -i ${ZEV_ANY_CP_RES} -o ${ZEV_ANY_CP_RES_OBJECT}
+  DEPENDS ${ZEV_ANY_CP_RES}
+  COMMENT "Converting zevupdate-any-cp.res to an object"
+  VERBATIM)
+add_executable(zevupdate-any-cp ${ZEV_SRC}/app/TheApp.cpp ${ZEV_ANY_CP_RES_OBJECT})
+target_link_libraries(zevupdate-any-cp PRIVATE zev_main zev_updater)
+target_link_options(zevupdate-any-cp PRIVATE -static -mwindows)

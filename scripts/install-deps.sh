@@ -60,14 +60,17 @@ if [ "$linux_only" = 1 ]; then
     exit 0
 fi
 
-# Wine takes code page 932 from the glibc locale; without it it silently
-# falls back to 1252.
-if ! locale -a 2> /dev/null | grep -qi '^ja_JP\.utf8$'; then
-    echo "install-deps: generating the ja_JP.UTF-8 locale"
-    if grep -q '^# *ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
-        $SUDO sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
-    elif ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
-        echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen > /dev/null
+# Wine takes its code page from the glibc locale: 932 from ja_JP.UTF-8 (without
+# the generated locale it silently falls back to 1252), and 1252 from
+# en_US.UTF-8 for the end-to-end lane that runs without code page 932.
+for wanted in ja_JP en_US; do
+    if ! locale -a 2> /dev/null | grep -qi "^$wanted\.utf8\$"; then
+        echo "install-deps: generating the $wanted.UTF-8 locale"
+        if grep -q "^# *$wanted.UTF-8 UTF-8" /etc/locale.gen; then
+            $SUDO sed -i "s/^# *$wanted.UTF-8 UTF-8/$wanted.UTF-8 UTF-8/" /etc/locale.gen
+        elif ! grep -q "^$wanted.UTF-8 UTF-8" /etc/locale.gen; then
+            echo "$wanted.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen > /dev/null
+        fi
+        $SUDO locale-gen
     fi
-    $SUDO locale-gen
-fi
+done

@@ -37,12 +37,15 @@ WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 WINE_ENV_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WINE_ENV_XVFB_PID=""
-WINE_ENV_NAMES=(WINEPREFIX WINEARCH WINEDEBUG LANG LC_ALL WINEDLLOVERRIDES)
+WINE_ENV_NAMES=(WINEPREFIX WINEARCH WINEDEBUG LANG LC_ALL ZEV_WINE_LOCALE WINEDLLOVERRIDES)
 
 wine_env_vars() {
     export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all
-    # Wine takes the code page (932) from the locale, whatever the caller has.
-    export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+    # Wine takes the code page (932) from the locale, whatever the caller has;
+    # ZEV_WINE_LOCALE names another (en_US.UTF-8: 1252) for the run that shows
+    # the program does not depend on it.
+    export ZEV_WINE_LOCALE=${ZEV_WINE_LOCALE:-ja_JP.UTF-8}
+    export LANG=$ZEV_WINE_LOCALE LC_ALL=$ZEV_WINE_LOCALE
     # No Mono or Gecko installers, and no desktop menu entries for .LNK files.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }

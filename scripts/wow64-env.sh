@@ -72,10 +72,22 @@ chroot_ok() {
     [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$STAMP_VERSION" ]
 }
 
+# Wine takes its code page from the glibc locale: 932 from ja_JP.UTF-8, and
+# 1252 from en_US.UTF-8 for the lane that runs the program without code page 932.
+CHROOT_LOCALES=(ja_JP en_US)
+locales_ok() {
+    local have name
+    have=$($SUDO chroot "$ROOT" locale -a 2> /dev/null) || return 1
+    for name in "${CHROOT_LOCALES[@]}"; do
+        grep -qix "$name.utf8" <<< "$have" || return 1
+    done
+}
+
 if [ "${1:-}" = --check ]; then
     qemu_ok || die "$QEMU (qemu >= 8) is missing: run scripts/wow64-env.sh"
     binfmt_ok || die "no binfmt_misc entry $BINFMT_NAME with the F flag: run scripts/wow64-env.sh"
     chroot_ok || die "no ready chroot in $ROOT: run scripts/wow64-env.sh"
+    locales_ok || die "the chroot in $ROOT lacks a locale of ${CHROOT_LOCALES[*]}: run scripts/wow64-env.sh"
     echo "$ROOT"
     exit 0
 fi
@@ -119,6 +131,23 @@ fi
 
 # Processes in the chroot see /proc, /dev and /dev/pts only inside a private
 # mount namespace (wow64-run below), so nothing stays mounted in the cache.
+in_root() {
+    # The inner script's $1 and $r are its own: single quotes on purpose.
+    # shellcheck disable=SC2016
+    $SUDO unshare --mount --propagation private sh -c '
+        r=$1; shift
+        mount -t proc proc "$r/proc" && mount --rbind /dev "$r/dev" || exit 1
+        exec chroot "$r" "$@"' sh "$ROOT" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+        DEBIAN_FRONTEND=noninteractive "$@"
+}
+
+write_locale_gen() {
+    local name
+    for name in "${CHROOT_LOCALES[@]}"; do
+        echo "$name.UTF-8 UTF-8"
+    done | $SUDO tee "$ROOT/etc/locale.gen" > /dev/null
+}
+
 if ! chroot_ok; then
     $SUDO mkdir -p "$ROOT"
     if [ ! -x "$ROOT/usr/bin/apt-get" ] || [ ! -f "$ROOT/.zev-debootstrap-done" ]; then
@@ -132,24 +161,23 @@ if ! chroot_ok; then
     fi
 
     step "installing ${CHROOT_PACKAGES[*]} in the chroot"
-    in_root() {
-        # The inner script's $1 and $r are its own: single quotes on purpose.
-        # shellcheck disable=SC2016
-        $SUDO unshare --mount --propagation private sh -c '
-            r=$1; shift
-            mount -t proc proc "$r/proc" && mount --rbind /dev "$r/dev" || exit 1
-            exec chroot "$r" "$@"' sh "$ROOT" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-            DEBIAN_FRONTEND=noninteractive "$@"
-    }
     in_root dpkg --add-architecture i386
     in_root apt-get update -q || die "apt-get update in the chroot failed"
-    # Wine takes code page 932 from the glibc locale.
-    echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee "$ROOT/etc/locale.gen" > /dev/null
+    write_locale_gen
     in_root apt-get install -y -q --no-install-recommends "${CHROOT_PACKAGES[@]}" < /dev/null ||
         die "installing ${CHROOT_PACKAGES[*]} in the chroot failed"
     in_root locale-gen || die "locale-gen in the chroot failed"
     in_root apt-get clean
     echo "$STAMP_VERSION" | $SUDO tee "$STAMP" > /dev/null
+    step_done
+fi
+
+# A chroot made before it had every locale gets the missing ones.
+if ! locales_ok; then
+    step "generating the locales ${CHROOT_LOCALES[*]} in the chroot"
+    write_locale_gen
+    in_root locale-gen || die "locale-gen in the chroot failed"
+    locales_ok || die "the chroot still lacks a locale of ${CHROOT_LOCALES[*]}"
     step_done
 fi
 

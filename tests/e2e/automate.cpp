@@ -29,6 +29,7 @@
 //                          ends; print "lines ID COUNT"
 //   timeout SECONDS        how long waittext, status, hold and exit wait (default 60)
 //   postquit               post WM_QUIT to the updater's main thread
+//   acp                    print "acp CODEPAGE": the system's ANSI code page
 //   regset KEY VALUE TEXT  set HKCU\KEY's REG_SZ VALUE (created with its key)
 //   regkey KEY             print "reg KEY present|absent"
 //   regvalue KEY VALUE     print "regvalue KEY VALUE HEX", or "... absent"
@@ -606,6 +607,8 @@ int main(int argc, char** argv)
             Lines(id, std::atoi(argument().c_str()));
         } else if (command == "postquit") {
             PostQuit();
+        } else if (command == "acp") {
+            std::printf("acp %u\n", GetACP());
         } else if (command == "regset") {
             std::string key = argument();
             std::string value = argument();

@@ -26,10 +26,12 @@ void ExpectCentred(const std::string& rect)
 TEST_F(DialogTest, ResourcesAreExactlyTheTestedOnes)
 {
     std::string exe = wine_.WindowsPathOf(wine_.Host(updater_ + "\\zevupdate.exe"));
+    const std::string resName = "/src/" + wine_.lane().program + ".res";
     std::string res = wine_.Host("zevupdate.res");
-    std::filesystem::copy_file(wine_.lane().build + "/src/zevupdate.res", res,
-                               std::filesystem::copy_options::overwrite_existing);
-    AutomateResult r = Automate({"resources", exe, wine_.WindowsPathOf(res), "version", exe});
+    std::filesystem::copy_file(wine_.lane().build + resName, res, std::filesystem::copy_options::overwrite_existing);
+    AutomateResult r = Automate({"resources", exe, wine_.WindowsPathOf(res), "version", exe, "acp"});
+    // The lane's system code page: what the program must not depend on.
+    EXPECT_EQ(r.Last("acp"), wine_.lane().locale.empty() ? "932" : "1252");
     EXPECT_EQ(r.Last("resources"), "7");
     EXPECT_EQ(r.Last("version"), "1.0.0.1 type 1 os 4");
     EXPECT_EQ(r.Last("translation"), "0411 04b0");
@@ -38,8 +40,8 @@ TEST_F(DialogTest, ResourcesAreExactlyTheTestedOnes)
     EXPECT_TEXT(r.Last("string OriginalFilename"), "zevupdate.exe");
     // Both programs link the same resources.
     if (!wine_.lane().other.empty()) {
-        EXPECT_TRUE(ReadFile(wine_.lane().other + "/src/zevupdate.res") == ReadFile(res))
-            << wine_.lane().other << "/src/zevupdate.res differs";
+        EXPECT_TRUE(ReadFile(wine_.lane().other + resName) == ReadFile(res))
+            << wine_.lane().other << resName << " differs";
     }
 }
 

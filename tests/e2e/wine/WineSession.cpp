@@ -215,7 +215,7 @@ int WineSession::RunWine(const std::vector<std::string>& arguments, std::string*
 // message; with ZEV_E2E_PACKAGED=1 (scripts/test.sh) either is an error.
 bool WineSession::ChooseProgram(std::string* error)
 {
-    std::string built = lane_.build + "/src/zevupdate.exe";
+    std::string built = lane_.build + "/src/" + lane_.program + ".exe";
     std::string packaged = lane_.exe;
     lane_.exe = built;
     if (packaged.empty())
@@ -246,6 +246,8 @@ bool WineSession::ChooseProgram(std::string* error)
 bool WineSession::MakePrefix(std::string* error)
 {
     std::string out = tempHost_ + "/setup.out", err = tempHost_ + "/setup.err";
+    if (!lane_.locale.empty())
+        setenv("ZEV_WINE_LOCALE", lane_.locale.c_str(), 1);
     if (WaitProcess(SpawnProcess({"bash", kSetupScript, "env", prefixGuest_}, out, err), 60) != 0) {
         *error = std::string(kSetupScript) + " env failed: " + Slurp(err);
         return false;
@@ -272,7 +274,8 @@ bool WineSession::MakePrefix(std::string* error)
 bool WineSession::Start(const WineLane& lane, std::string* error)
 {
     lane_ = lane;
-    for (const char* f : {"src/zevupdate.exe", "src/zevupdate.res", "tests/e2e/automate.exe"}) {
+    for (const std::string& f :
+         {"src/" + lane_.program + ".exe", "src/" + lane_.program + ".res", std::string("tests/e2e/automate.exe")}) {
         if (!Exists(lane_.build + "/" + f)) {
             *error = "missing " + lane_.build + "/" + f + ": build it first (cmake --preset mingw-" + lane_.name +
                      "; cmake --build --preset mingw-" + lane_.name + ")";

@@ -19,6 +19,12 @@ struct WineLane {
     std::string other;  // the other MinGW build, whose resources must be the same (optional)
     std::string exe;    // the zevupdate.exe the scenarios run: build + "/src/zevupdate.exe", or
                         // the unpacked package's (--exe), which must be the same bytes
+    // The build's program the scenarios run, by name: "zevupdate", or
+    // "zevupdate-any-cp", the same program whose manifest asks for no code page.
+    std::string program = "zevupdate";
+    // Wine's locale, which sets the system's code page: empty for ja_JP.UTF-8
+    // (932); en_US.UTF-8 (1252) shows that the program does not depend on it.
+    std::string locale;
 };
 
 // What automate printed: one "key value" line per thing it saw.

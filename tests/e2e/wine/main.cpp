@@ -1,13 +1,15 @@
 // The end-to-end scenarios of one Windows program under Wine:
 //
 //   test_e2e --lane x86_64|i686 --build MINGW_BUILD_DIR [--root CHROOT] [--other MINGW_BUILD_DIR]
-//            [--exe PACKAGED_ZEVUPDATE_EXE]
+//            [--exe PACKAGED_ZEVUPDATE_EXE] [--program NAME] [--locale LOCALE]
 //
 // Without --root Wine of this machine runs the program; with it, Wine in that
 // chroot (scripts/wow64-env.sh makes one that runs 32-bit programs). --other
 // names the other build, whose program must carry the same resources. --exe
 // names the zevupdate.exe of the unpacked package, run instead of the build's
-// when it is the same program (WineSession::ChooseProgram).
+// when it is the same program (WineSession::ChooseProgram). --program runs the
+// build's src/NAME.exe instead of zevupdate.exe, and --locale runs Wine in
+// that locale (and so its code page) instead of ja_JP.UTF-8.
 #include "WineSession.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,10 @@ int main(int argc, char** argv)
             lane.other = argv[i + 1];
         else if (std::strcmp(argv[i], "--exe") == 0)
             lane.exe = argv[i + 1];
+        else if (std::strcmp(argv[i], "--program") == 0)
+            lane.program = argv[i + 1];
+        else if (std::strcmp(argv[i], "--locale") == 0)
+            lane.locale = argv[i + 1];
     }
     if (lane.name.empty() || lane.build.empty()) {
         std::fprintf(stderr, "usage: %s --lane NAME --build MINGW_BUILD_DIR [--root CHROOT]\n", argv[0]);
