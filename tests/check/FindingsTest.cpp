@@ -294,9 +294,9 @@ const std::vector<FindingCase> kLookAlikeCases = {
                 {{4, 5, "reg-key", E}, {4, 5, "duplicate-key", W}}},
     FindingCase{
         "keys that differ only in a longer name", kReg + kOps + "REG Software\\Zev\\App2 B \"\"\r\n" + kOps, {}},
-    // ツ is 0x83 0x63 and ウ 0x83 0x43: upper-casing bytes would make them one key.
+    // ツ is 0x83 0x63 and イ 0x83 0x43: upper-casing bytes would make them one key.
     FindingCase{"keys of two katakana",
-                Sjis("REG Software\\ツ A \"\"\r\n") + kOps + Sjis("REG Software\\ウ B \"\"\r\n") + kOps,
+                Sjis("REG Software\\ツ A \"\"\r\n") + kOps + Sjis("REG Software\\イ B \"\"\r\n") + kOps,
                 {}},
     FindingCase{"REG line with an empty name",
                 kReg + kOps + "REG Software\\Zev\\B \"\" \"\"\r\n" + kOps,
