@@ -10,12 +10,13 @@
 #
 # With --linux-only it installs only what building and running the Linux
 # program needs (scripts/run-sample.sh, an install): the compiler, CMake,
-# ncurses and a pager.
+# ncurses, a pager and python3 (which makes the manual pages).
 set -euo pipefail
 
 linux_packages=(
     cmake make g++
     libncurses-dev less
+    python3
 )
 test_packages=(
     pkg-config
@@ -30,7 +31,7 @@ test_packages=(
     liblnk-utils
     libbenchmark-dev time
     python3-jsonschema bsdutils
-    python3 binutils
+    binutils
 )
 
 linux_only=0
