@@ -39,10 +39,10 @@ fi
 VERSION=$(sed -n 's/^project(zevupdate VERSION \([0-9.]*\).*/\1/p' "$TMP/clone/CMakeLists.txt")
 top=zevupdate-$VERSION-linux-x86_64
 tgz=$TMP/out/$top.tar.gz
-[ -n "$VERSION" ] && [ -f "$tgz" ] || {
+if [ -z "$VERSION" ] || [ ! -f "$tgz" ]; then
     echo "FAIL: no $top.tar.gz; the script wrote: $(ls "$TMP/out")"
     exit 1
-}
+fi
 tar -tzf "$tgz" | sed 's|/$||' | LC_ALL=C sort > "$TMP/names"
 "$HERE/tar-names.sh" "$TMP/clone" "$top" > "$TMP/expected"
 if ! diff "$TMP/expected" "$TMP/names" > "$TMP/diff"; then
