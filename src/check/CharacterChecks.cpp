@@ -25,39 +25,35 @@ bool IsTextArgument(const ScriptKeyword& entry, int slot)
 bool CScriptChecker::CheckFullWidthSpaces(long long number, const ScriptKeyword& entry, std::string_view bytes,
                                           int argumentColumn, const std::vector<int>& starts, const CDbcsString* pieces)
 {
-    size_t firstText = std::string::npos;
-    int textSlot = 0;
-    for (size_t at : FullWidthSpacesOutsideQuotes(bytes)) {
-        int slot = 0;  // the argument it stands in, 1-based
-        while (slot < static_cast<int>(starts.size()) && starts[slot] <= static_cast<int>(at))
-            slot++;
-        if (slot == 0 || slot > entry.m_slotsRead)
-            continue;  // extra arguments are said as such
-        std::string what = entry.m_slotNames[slot - 1];
-        std::string head = "a full-width space (U+3000, bytes 0x81 0x40) in the " + what + " " +
-                           ShowQuoted(pieces[slot - 1].GetBuffer()) +
-                           ": the updater separates arguments only at ASCII spaces, so it is part of the " + what;
-        std::string fix = ShowText(WithoutFullWidthSpaces(m_currentText));
-        if (!IsTextArgument(entry, slot)) {
-            Report(number, argumentColumn + static_cast<int>(at), Severity::kError, "fullwidth-space",
-                   head + "; write " + fix);
-            return true;
-        }
-        if (firstText == std::string::npos) {
-            firstText = at;
-            textSlot = slot;
+    // The first, and the argument (1-based) it stands in. Keys and paths
+    // come before texts on every line, so an error is never passed over for
+    // a warning.
+    int at = -1;
+    int slot = 0;
+    for (size_t space : FullWidthSpacesOutsideQuotes(bytes)) {
+        int k = 0;
+        while (k < static_cast<int>(starts.size()) && starts[k] <= static_cast<int>(space))
+            k++;
+        if (k >= 1 && k <= entry.m_slotsRead) {  // extra arguments are said as such
+            at = static_cast<int>(space);
+            slot = k;
+            break;
         }
     }
-    if (firstText != std::string::npos) {
-        std::string what = entry.m_slotNames[textSlot - 1];
-        Report(number, argumentColumn + static_cast<int>(firstText), Severity::kWarning, "fullwidth-space",
-               "a full-width space (U+3000, bytes 0x81 0x40) in the " + what + " " +
-                   ShowQuoted(pieces[textSlot - 1].GetBuffer()) +
-                   ": the updater separates arguments only at ASCII spaces, so it is part of the " + what +
-                   "; if it belongs there, put the " + what + " in double quotes, else write " +
-                   ShowText(WithoutFullWidthSpaces(m_currentText)));
-    }
-    return false;
+    if (at < 0)
+        return false;
+    const bool inText = IsTextArgument(entry, slot);
+    const std::string what = entry.m_slotNames[slot - 1];
+    const std::string fix = ShowText(WithoutFullWidthSpaces(m_currentText));
+    std::string message = "a full-width space (U+3000, bytes 0x81 0x40) in the " + what + " " +
+                          ShowQuoted(pieces[slot - 1].GetBuffer()) +
+                          ": the updater separates arguments only at ASCII spaces, so it is part of the " + what;
+    if (inText)
+        message += "; if it belongs there, put the " + what + " in double quotes, else write " + fix;
+    else
+        message += "; write " + fix;
+    Report(number, argumentColumn + at, inText ? Severity::kWarning : Severity::kError, "fullwidth-space", message);
+    return !inText;
 }
 
 // A CP destination or a MKDIR folder names a folder, not a pattern: Windows

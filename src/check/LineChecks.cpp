@@ -136,12 +136,12 @@ int CScriptChecker::CheckLine(long long number, const CDbcsString& text)
 
     // A full-width space (0x81 0x40) before the keyword, or one that runs the
     // keyword into its argument: the line has no keyword.
-    const std::string fix = ShowText(WithoutFullWidthSpaces(bytes));
+    auto fix = [&bytes] { return ShowText(WithoutFullWidthSpaces(bytes)); };
     if (bytes.compare(0, 2, "\x81\x40") == 0) {
         Report(number, 1, Severity::kError, "fullwidth-space",
                "the line begins with a full-width space (U+3000, bytes 0x81 0x40): the updater reads no keyword "
                "and ignores the line; write " +
-                   fix);
+                   fix());
         return -1;
     }
     for (const ScriptKeyword& entry : kScriptKeywords) {
@@ -150,7 +150,7 @@ int CScriptChecker::CheckLine(long long number, const CDbcsString& text)
             upperWord.compare(n, 2, "\x81\x40") == 0) {
             Report(number, static_cast<int>(n) + 1, Severity::kError, "fullwidth-space",
                    std::string("a full-width space (U+3000, bytes 0x81 0x40) follows ") + entry.m_name +
-                       ": the updater needs an ASCII space there and ignores the line; write " + fix);
+                       ": the updater needs an ASCII space there and ignores the line; write " + fix());
             return -1;
         }
     }
