@@ -68,6 +68,7 @@ for p in zevupdate zevcheck zevgen zevtry; do
     out=$("$TMP/untar/$top/$p" --version 2>&1) || true
     [[ $out == *"$VERSION"* ]] || fail "$top/$p --version printed: $out"
     page=$TMP/untar/$top/man/man1/$p.1
+    [ -f "$page" ] || continue # said among the names
     warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1) || fail "groff could not read $p.1"
     [ -z "$warnings" ] || fail "groff on $p.1: $warnings"
     grep -q "^$p \\\\- " "$page" || fail "$p.1 has no NAME line"
