@@ -500,6 +500,7 @@ TEST_F(Formats, SarifFingerprintsFollowTheLine)
     auto fingerprints = [&](const std::string& script) {
         WriteFile(dir + "/UPDATE", script);
         std::string out = Run({"--format=sarif", dir}).out;
+        ValidateSarif(out);  // a log that does not pass fails the test there
         std::vector<std::string> found;
         const std::string key = "\"zevcheckFinding/v1\": \"";
         for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1))
