@@ -3,17 +3,20 @@
 # toolchain and GoogleTest, ncurses, clang with the libFuzzer runtime,
 # clang-format, shellcheck and shfmt (the checks of the C++ files and the
 # scripts), the MinGW-w64 cross compilers, Wine (64-bit only), Xvfb, the
-# Japanese locale and fonts, lnkinfo, and python3-jsonschema (zevcheck's JSON
-# and SARIF). Safe to run again: it installs only what is missing.
+# Japanese locale and fonts, lnkinfo, python3-jsonschema (zevcheck's JSON
+# and SARIF) and, through npm (Node.js and npm from Debian when there are
+# none), the SARIF multitool that validates zevcheck's SARIF logs as CI
+# systems read them. Safe to run again: it installs only what is missing.
 #
 # With --linux-only it installs only what building and running the Linux
 # program needs (scripts/run-sample.sh, an install): the compiler, CMake,
-# ncurses and a pager.
+# ncurses, a pager and python3 (which makes the manual pages).
 set -euo pipefail
 
 linux_packages=(
     cmake make g++
     libncurses-dev less
+    python3
 )
 test_packages=(
     pkg-config
@@ -28,7 +31,7 @@ test_packages=(
     liblnk-utils
     libbenchmark-dev time
     python3-jsonschema bsdutils
-    python3 binutils
+    binutils
 )
 
 linux_only=0
@@ -74,3 +77,24 @@ for wanted in ja_JP en_US; do
         $SUDO locale-gen
     fi
 done
+
+# The SARIF multitool (tests/check/schemas/validate-sarif.sh), a pinned
+# version from npm. Node.js and npm come from Debian unless the machine has
+# them already (from elsewhere, where Debian's would clash).
+SARIF_MULTITOOL=@microsoft/sarif-multitool-linux
+SARIF_MULTITOOL_VERSION=5.7.0
+if ! command -v npm > /dev/null; then
+    echo "install-deps: installing nodejs npm"
+    $SUDO apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q nodejs npm < /dev/null
+fi
+# Read whole before matching: grep -q would end the pipe early, under pipefail.
+installed=$(npm ls -g --depth=0 "$SARIF_MULTITOOL" 2> /dev/null || true)
+if [[ $installed != *"$SARIF_MULTITOOL@$SARIF_MULTITOOL_VERSION"* ]]; then
+    echo "install-deps: installing $SARIF_MULTITOOL@$SARIF_MULTITOOL_VERSION (npm)"
+    $SUDO npm install -g --no-fund --no-audit "$SARIF_MULTITOOL@$SARIF_MULTITOOL_VERSION"
+fi
+# The package's one install script makes its program executable; newer npm
+# runs no install scripts unless told to.
+multitool=$(npm root -g)/$SARIF_MULTITOOL/Sarif.Multitool
+[ -x "$multitool" ] || $SUDO chmod 755 "$multitool"

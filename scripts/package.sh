@@ -7,16 +7,20 @@
 #                                       sample folder samples/phototools
 #   zevupdate-VERSION-linux-x86_64.tar.gz
 #                                       zevupdate, zevcheck, zevgen, zevtry
-#                                       (stripped), LICENSE, NOTICE
+#                                       (stripped), their manual pages in
+#                                       man/man1 (made from their --help),
+#                                       README.md, LICENSE, NOTICE and docs/
+#                                       (so that the README's links resolve)
 #
 # and unpacks the zip into build/package/windows/, where the i686 end-to-end
 # lane runs its zevupdate.exe: what ships is what is tested.
 #
 #   scripts/package.sh [--no-build] [--out DIR] [--windows-build DIR] [--linux-build DIR]
 #
-# It configures and builds what it needs (presets mingw-i686 and linux, only
-# the programs' targets) unless --no-build is given; then the builds must be
-# there. VERSION is the project's version (project() in CMakeLists.txt), read
+# It configures and builds what it needs (only the programs' targets and
+# the manual pages) unless --no-build is given; then the builds must be
+# there. The Linux build is build/linux when that is configured, else
+# build/program, which it configures with the program preset (no tests). VERSION is the project's version (project() in CMakeLists.txt), read
 # from the builds' CMake caches. The packages are reproducible: entries in
 # name order, fixed permissions, owner 0, every time the commit's time
 # (SOURCE_DATE_EPOCH when set), gzip without a name or time; two runs over the
@@ -31,6 +35,7 @@ BUILD=1
 OUT=$ROOT/build/package
 WIN_BUILD=$ROOT/build/mingw-i686
 LINUX_BUILD=$ROOT/build/linux
+[ -f "$LINUX_BUILD/CMakeCache.txt" ] || LINUX_BUILD=$ROOT/build/program
 while [ $# -gt 0 ]; do
     case $1 in
     --no-build) BUILD=0 ;;
@@ -59,18 +64,13 @@ die() {
     exit 1
 }
 
-# has_target BUILD NAME: the build defines the target NAME.
-has_target() { cmake --build "$1" --target help 2> /dev/null | grep -qx "\.\.\. $2"; }
+LINUX_PROGRAMS=(zevupdate zevcheck zevgen zevtry)
 
 if [ "$BUILD" = 1 ]; then
     [ -f "$WIN_BUILD/CMakeCache.txt" ] || cmake --preset mingw-i686 -B "$WIN_BUILD"
     cmake --build "$WIN_BUILD" -j2 --target zevupdate zevcheck
-    [ -f "$LINUX_BUILD/CMakeCache.txt" ] || cmake --preset linux -B "$LINUX_BUILD"
-    linux_targets=(zevupdate zevcheck)
-    for t in zevgen zevtry; do
-        if has_target "$LINUX_BUILD" "$t"; then linux_targets+=("$t"); fi
-    done
-    cmake --build "$LINUX_BUILD" -j2 --target "${linux_targets[@]}"
+    [ -f "$LINUX_BUILD/CMakeCache.txt" ] || cmake --preset program -B "$LINUX_BUILD"
+    cmake --build "$LINUX_BUILD" -j2 --target "${LINUX_PROGRAMS[@]}" manpages
 fi
 
 version_of() {
@@ -91,7 +91,7 @@ export SOURCE_DATE_EPOCH
 
 # find_program BUILD NAME: the built Linux program NAME, if any.
 find_program() {
-    find "$1" -path '*/CMakeFiles' -prune -o -type f -name "$2" -perm -u+x -print 2> /dev/null | sort | head -n 1
+    find "$1" -path '*/CMakeFiles' -prune -o -type f -name "$2" -perm -u+x -print 2> /dev/null | sort | sed -n 1p
 }
 
 STAGE=$(mktemp -d "${TMPDIR:-/tmp}/zevupdate-package.XXXXXX")
@@ -127,22 +127,22 @@ fi
 LINUX_NAME=zevupdate-$VERSION-linux-x86_64
 L=$STAGE/$LINUX_NAME
 mkdir -p "$L"
-for p in zevupdate zevcheck zevgen zevtry; do
+mkdir -p "$L/man/man1"
+for p in "${LINUX_PROGRAMS[@]}"; do
     exe=$(find_program "$LINUX_BUILD" "$p")
-    if [ -z "$exe" ]; then
-        # zevgen and zevtry ship once the tree has them.
-        case $p in
-        zevgen | zevtry) has_target "$LINUX_BUILD" "$p" ||
-            {
-                echo "package: this tree has no $p; the tar leaves it out" >&2
-                continue
-            } ;;
-        esac
-        die "missing $p in $LINUX_BUILD (cmake --build $LINUX_BUILD --target $p)"
-    fi
+    [ -n "$exe" ] || die "missing $p in $LINUX_BUILD (cmake --build $LINUX_BUILD --target $p)"
     strip --strip-all -o "$L/$p" "$exe"
+    page=$LINUX_BUILD/man/$p.1
+    [ -f "$page" ] || die "missing $page (cmake --build $LINUX_BUILD --target manpages)"
+    cp "$page" "$L/man/man1/"
 done
-cp LICENSE NOTICE "$L/"
+cp README.md LICENSE NOTICE "$L/"
+# docs/ as committed (in a git checkout), as the sample folder above.
+if git -C "$ROOT" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+    git -C "$ROOT" ls-files -z docs | xargs -0 cp --parents -t "$L"
+else
+    cp -R docs "$L/"
+fi
 
 # Fixed permissions and times on everything staged.
 find "$STAGE" -type d -exec chmod 755 {} +

@@ -51,6 +51,10 @@ compare() {
     (cd "$dir" && "$NATIVE" "$@") < "${STDIN:-/dev/null}" > "$TMP/native.txt" || native_status=$?
     (cd "$dir" && wine_run "$EXE" "$@") < "${STDIN:-/dev/null}" > "$TMP/wine.raw" || wine_status=$?
     tr -d '\r' < "$TMP/wine.raw" > "$TMP/wine.txt"
+    if [ -n "${MACHINE_URIS:-}" ]; then
+        # Each names this machine's folders its own way (file:///tmp/..., file:///Z:/tmp/...).
+        sed -i -E 's#"(informationUri|uri)": "file:[^"]*"#"\1": "file:..."#g' "$TMP/native.txt" "$TMP/wine.txt"
+    fi
     if [ "$native_status" = "$wine_status" ] && cmp -s "$TMP/native.txt" "$TMP/wine.txt"; then
         echo "zevcheck-wine: $name: ok (exit $wine_status)"
     else
@@ -71,7 +75,19 @@ printf '%s\r\n' 'RM old.txt' 'REG Software\Zev\App "アプリ" "説明"' 'COPY f
     'SHORTCUT アプリ.exe "アプリ"' | iconv -f UTF-8 -t CP932 > "$TMP/mistakes/UPDATE"
 compare "mistakes" "$TMP/mistakes" --explain
 compare "mistakes json" "$TMP/mistakes" --format=json
-compare "mistakes sarif" "$TMP/mistakes" --format=sarif
+MACHINE_URIS=1 compare "mistakes sarif" "$TMP/mistakes" --format=sarif
+# The Windows build's log passes the SARIF validators as the Linux one's does.
+tr -d '\r' < "$TMP/wine.raw" > "$TMP/wine.sarif"
+status=0
+"$ROOT/tests/check/schemas/validate-sarif.sh" "$TMP/wine.sarif" || status=$?
+case $status in
+0) echo "zevcheck-wine: mistakes sarif: valid" ;;
+77) echo "zevcheck-wine: mistakes sarif: not validated (no validator)" ;;
+*)
+    echo "zevcheck-wine: mistakes sarif: FAIL (the SARIF validators)"
+    FAILED=1
+    ;;
+esac
 compare "explain a code" "$TMP/mistakes" --explain shortcut-no-name
 STDIN=$TMP/mistakes/UPDATE compare "mistakes from stdin" "$TMP/mistakes" -
 

@@ -138,3 +138,91 @@ int EditDistance(std::string_view a, std::string_view b)
     }
     return d[n][m];
 }
+
+namespace {
+
+const char kFullWidthSpace[] = "\x81\x40";
+
+bool IsFullWidthSpaceAt(std::string_view text, size_t at)
+{
+    return text.compare(at, 2, kFullWidthSpace) == 0;
+}
+
+size_t CharSizeAt(std::string_view text, size_t at)
+{
+    unsigned char b = static_cast<unsigned char>(text[at]);
+    return IsLead(b) && at + 1 < text.size() && IsTrail(static_cast<unsigned char>(text[at + 1])) ? 2 : 1;
+}
+
+}  // namespace
+
+std::vector<size_t> FullWidthSpacesOutsideQuotes(std::string_view cp932)
+{
+    std::vector<size_t> found;
+    bool quoted = false;
+    for (size_t i = 0; i < cp932.size(); i += CharSizeAt(cp932, i)) {
+        if (cp932[i] == '"')
+            quoted = !quoted;
+        else if (!quoted && IsFullWidthSpaceAt(cp932, i))
+            found.push_back(i);
+    }
+    return found;
+}
+
+std::string WithoutFullWidthSpaces(std::string_view cp932)
+{
+    std::vector<size_t> spaces = FullWidthSpacesOutsideQuotes(cp932);
+    std::string out;
+    size_t next = 0;  // the next of `spaces` to come
+    for (size_t i = 0; i < cp932.size();) {
+        if (next < spaces.size() && spaces[next] == i) {
+            next++;
+            i += 2;
+            bool wordBefore = !out.empty() && out.back() != ' ';
+            bool wordAfter = i < cp932.size() && cp932[i] != ' ' && !(next < spaces.size() && spaces[next] == i);
+            if (wordBefore && wordAfter)
+                out += ' ';
+            continue;
+        }
+        size_t size = CharSizeAt(cp932, i);
+        out.append(cp932.substr(i, size));
+        i += size;
+    }
+    return out;
+}
+
+std::string LeadingLetters(std::string_view cp932, size_t* bytes, bool* fullWidth)
+{
+    std::string letters;
+    *fullWidth = false;
+    size_t i = 0;
+    while (i < cp932.size()) {
+        unsigned char b = static_cast<unsigned char>(cp932[i]);
+        unsigned char t = i + 1 < cp932.size() ? static_cast<unsigned char>(cp932[i + 1]) : 0;
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+            letters += static_cast<char>(b >= 'a' ? b - 'a' + 'A' : b);
+            i++;
+        } else if (b == 0x82 && t >= 0x60 && t <= 0x79) {  // Ａ to Ｚ
+            letters += static_cast<char>('A' + (t - 0x60));
+            *fullWidth = true;
+            i += 2;
+        } else if (b == 0x82 && t >= 0x81 && t <= 0x9A) {  // ａ to ｚ
+            letters += static_cast<char>('A' + (t - 0x81));
+            *fullWidth = true;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    *bytes = i;
+    return letters;
+}
+
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) on "..." + a temporary.
+std::string ShowQuoted(std::string_view cp932)
+{
+    std::string quoted = "\"";
+    quoted += ShowText(cp932);
+    quoted += '"';
+    return quoted;
+}

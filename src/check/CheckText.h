@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Code page 932 bytes to UTF-8; bytes that stand for no character show as
 // U+FFFD and control characters as \t, \r or \xNN, so a message stays one line.
@@ -18,3 +19,19 @@ int FindInvalidCp932(std::string_view bytes, bool* loneLead);
 
 // The edit distance (adjacent swaps count one) between two short texts.
 int EditDistance(std::string_view a, std::string_view b);
+
+// The byte offsets of the full-width spaces (U+3000, bytes 0x81 0x40) that
+// stand outside double quotes, where the updater splits nothing.
+std::vector<size_t> FullWidthSpacesOutsideQuotes(std::string_view cp932);
+
+// The line with those full-width spaces gone: one that stands between two
+// words becomes an ASCII space, any other is removed.
+std::string WithoutFullWidthSpaces(std::string_view cp932);
+
+// The letters the text begins with (ASCII or full-width, ＡＢＣ or ａｂｃ) as
+// upper-case ASCII; *bytes is how many bytes they take and *fullWidth whether
+// any of them is full-width.
+std::string LeadingLetters(std::string_view cp932, size_t* bytes, bool* fullWidth);
+
+// The text in double quotes, as ShowText shows it.
+std::string ShowQuoted(std::string_view cp932);

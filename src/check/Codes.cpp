@@ -4,7 +4,8 @@ const FindingCode kFindingCodes[] = {
     // Lines the updater ignores.
     {"unknown-keyword", "error", "The line begins with a word that is not REG, RM, CP, MKDIR or SHORTCUT.",
      "The updater passes over such a line without a word: the file it was meant to copy or delete is left as it "
-     "was. Comments are lines that begin with ;, # or //, or with the word REM.",
+     "was. A keyword in full-width letters (\xEF\xBC\xA3\xEF\xBC\xB0) is no keyword either. Comments are lines "
+     "that begin with ;, # or //, or with the word REM.",
      "CPY files\\app.exe \"\"", "CP files\\app.exe \"\""},
     {"no-space", "error", "A keyword stands alone on its line, without the space that ends it.",
      "The keyword is the text before the first space; a line without one has no keyword, and the updater ignores "
@@ -17,13 +18,17 @@ const FindingCode kFindingCodes[] = {
     {"leading-space", "error", "The line begins with a space or a tab.",
      "The keyword is the text before the first space, which here is nothing: the updater ignores the line.",
      "  CP files\\app.exe \"\"", "CP files\\app.exe \"\""},
-    {"fullwidth-space", "error",
-     "A full-width space (U+3000, bytes 0x81 0x40) follows the keyword instead of an ASCII space.",
-     "The updater ends the keyword only at an ASCII space (0x20); a Japanese input method often types the "
-     "full-width one. The line then has no known keyword and is ignored.",
+    {"fullwidth-space", "warning or error",
+     "A full-width space (U+3000, bytes 0x81 0x40) outside double quotes, where an ASCII space was meant.",
+     "The updater ends the keyword and separates arguments only at ASCII spaces (0x20); a Japanese input method "
+     "often types the full-width one. Before or after the keyword the line has no keyword and is ignored; in a "
+     "key or a path it becomes part of the name, which then names nothing (both errors); in a name or a "
+     "description it may be meant, and is a warning unless the text is quoted.",
      "CP\xE3\x80\x80"
-     "files\\app.exe \"\"",
-     "CP files\\app.exe \"\""},
+     "files\\app.exe \"\"\n"
+     "RM old.txt\xE3\x80\x80"
+     "old.bak",
+     "CP files\\app.exe \"\"\nRM old.txt\nRM old.bak"},
     {"before-first-reg", "error", "An RM, CP, MKDIR or SHORTCUT line comes before the first REG line.",
      "Operations belong to the program named by the REG line above them; before the first one there is none, and "
      "the updater ignores the line.",
@@ -78,8 +83,9 @@ const FindingCode kFindingCodes[] = {
      "The updater ignores them; most often a space in a name that needed double quotes.",
      "SHORTCUT app.exe \"\" Photo Tool", "SHORTCUT app.exe \"\" \"Photo Tool\""},
     {"empty-argument", "warning", "An argument that must name something is empty.",
-     "An empty key, pattern or folder makes the updater work on the folder itself or on HKEY_CURRENT_USER.", "RM \"\"",
-     "RM *.bak"},
+     "An empty key, pattern or folder makes the updater work on the folder itself or on HKEY_CURRENT_USER; a "
+     "program without a name is listed in the dialog without one.",
+     "RM \"\"\nREG Software\\Zev\\App \"\" \"\"", "RM *.bak\nREG Software\\Zev\\App App \"\""},
     {"unbalanced-quote", "warning", "A double quote has no partner.",
      "Everything after it, spaces included, becomes one argument.", "SHORTCUT app.exe \"\" \"Photo Tool",
      "SHORTCUT app.exe \"\" \"Photo Tool\""},
@@ -101,6 +107,18 @@ const FindingCode kFindingCodes[] = {
      "The updater always opens the key under HKEY_CURRENT_USER: the program is never found, and an empty key "
      "HKEY_CURRENT_USER\\HKEY_CURRENT_USER\\... is created on every machine.",
      "REG HKEY_CURRENT_USER\\Software\\Zev\\App App \"\"", "REG Software\\Zev\\App App \"\""},
+    {"reg-key", "error",
+     "A REG key with \"..\" or \".\", '/' between keys, a backslash at its start or end, or two in a row.",
+     "The registry has no steps up and takes '/' as a letter: the updater looks in a key the installer never "
+     "wrote, never finds the program, and creates that key empty on every machine. A key that begins with a "
+     "backslash opens nothing; one with an empty name in it is not the key as the installer writes it.",
+     "REG Software/Zev/App App \"\"\nREG Software\\Zev\\..\\Other\\App App \"\"",
+     "REG Software\\Zev\\App App \"\"\nREG Software\\Other\\App App \"\""},
+    {"duplicate-key", "warning", "Two REG lines name the same key.",
+     "Each REG line is a target of its own: the dialog lists the program twice, and the run updates it twice, "
+     "the second time over what the first copied, so the second's RM can delete the files the first put in.",
+     "REG Software\\Zev\\App App \"\"\nCP files\\app.exe \"\"\nREG Software\\Zev\\App App \"\"\nRM *.exe",
+     "REG Software\\Zev\\App App \"\"\nRM *.exe\nCP files\\app.exe \"\""},
     {"shortcut-no-name", "error", "A SHORTCUT line without a shortcut name (its third argument).",
      "The updater makes a nameless .LNK in the Start menu and reports success. Most often the empty arguments "
      "\"\" were forgotten, so the name was read as the arguments.",
@@ -117,6 +135,10 @@ const FindingCode kFindingCodes[] = {
     {"cp-destination", "warning", "A CP destination that does not end in a backslash.",
      "The destination is a prefix glued to each file name: CP files\\a.dll plugins copies to pluginsa.dll.",
      "CP files\\a.dll plugins", "CP files\\a.dll plugins\\"},
+    {"wildcard-in-folder", "error", "A CP destination or a MKDIR folder holds * or ?.",
+     "Only RM patterns and CP sources are patterns; a destination or a folder is a name, and Windows refuses * "
+     "and ? in names: the step fails and the run stops half-way.",
+     "CP files\\plugins\\* plug*\\", "CP files\\plugins\\* plugins\\"},
     {"no-source", "error", "A CP source that matches no file in the updater folder.",
      "CP fails when its source matches nothing, and the run stops half-way.", "CP files\\missing.exe \"\"",
      "CP files\\app.exe \"\""},

@@ -31,9 +31,29 @@ std::string Upper(std::string text)
     return text;
 }
 
-// "did you mean CP?" for a near miss, or nothing.
-std::string Suggestion(const std::string& upper)
+// A keyword in full-width letters (ＣＰ), perhaps run into its argument by a
+// full-width space: the hint that says so, or nothing.
+std::string HalfWidthHint(const std::string& word)
 {
+    size_t bytes = 0;
+    bool fullWidth = false;
+    std::string letters = LeadingLetters(word, &bytes, &fullWidth);
+    if (!fullWidth || !IsKeyword(letters))
+        return "";
+    if (bytes == word.size())
+        return " (write it in half-width letters: " + letters + ")";
+    if (word.compare(bytes, 2, "\x81\x40") == 0)
+        return " (write " + letters + " in half-width letters, and an ASCII space after it)";
+    return "";
+}
+
+// "did you mean CP?" for a near miss, or nothing.
+std::string Suggestion(const std::string& word)
+{
+    std::string halfWidth = HalfWidthHint(word);
+    if (!halfWidth.empty())
+        return halfWidth;
+    const std::string upper = Upper(word);
     for (const auto& alias : kAliases)
         if (upper == alias[0])
             return std::string(" (did you mean ") + alias[1] + "?)";
@@ -114,14 +134,23 @@ int CScriptChecker::CheckLine(long long number, const CDbcsString& text)
         return -1;
     }
 
-    // A keyword run into its argument by a full-width space (0x81 0x40).
+    // A full-width space (0x81 0x40) before the keyword, or one that runs the
+    // keyword into its argument: the line has no keyword.
+    auto fix = [&bytes] { return ShowText(WithoutFullWidthSpaces(bytes)); };
+    if (bytes.compare(0, 2, "\x81\x40") == 0) {
+        Report(number, 1, Severity::kError, "fullwidth-space",
+               "the line begins with a full-width space (U+3000, bytes 0x81 0x40): the updater reads no keyword "
+               "and ignores the line; write " +
+                   fix());
+        return -1;
+    }
     for (const ScriptKeyword& entry : kScriptKeywords) {
         size_t n = strlen(entry.m_name);
         if (upperWord.size() >= n + 2 && upperWord.compare(0, n, entry.m_name) == 0 &&
             upperWord.compare(n, 2, "\x81\x40") == 0) {
             Report(number, static_cast<int>(n) + 1, Severity::kError, "fullwidth-space",
                    std::string("a full-width space (U+3000, bytes 0x81 0x40) follows ") + entry.m_name +
-                       ": the updater needs an ASCII space there and ignores the line");
+                       ": the updater needs an ASCII space there and ignores the line; write " + fix());
             return -1;
         }
     }
@@ -145,7 +174,7 @@ int CScriptChecker::CheckLine(long long number, const CDbcsString& text)
     }
     if (!IsKeyword(upperWord)) {
         Report(number, 1, Severity::kError, "unknown-keyword",
-               "unknown keyword \"" + ShowText(word) + "\": the updater ignores the line" + Suggestion(upperWord) +
+               "unknown keyword \"" + ShowText(word) + "\": the updater ignores the line" + Suggestion(word) +
                    "; comments begin with ;, # or //");
         return -1;
     }
@@ -201,6 +230,8 @@ int CScriptChecker::CheckArguments(long long number, const ScriptKeyword& entry,
 
     int slots = 0;
     std::unique_ptr<CDbcsString[]> pieces = SplitArguments(argumentText, &slots);
+    if (CheckFullWidthSpaces(number, entry, bytes, argumentColumn, starts, pieces.get()))
+        return -1;
     // Argument k as the reader gets it, and its column (the line's end when
     // no piece stands for it).
     auto arg = [&](int k) {
@@ -235,10 +266,15 @@ int CScriptChecker::CheckArguments(long long number, const ScriptKeyword& entry,
             break;
         }
     }
-    // Arguments that must not be empty: the key, a pattern, a folder, a program.
+    // Arguments that must not be empty: the key, a pattern, a folder, a
+    // program, and the name the dialog lists a program by.
     if (slots >= 1 && pieces[0].GetLength() == 0)
         Report(number, arg(1).m_column, Severity::kWarning, "empty-argument",
                "argument 1 (" + std::string(entry.m_slotNames[0]) + ") of " + name + " is empty");
+    if (kind == OP_NONE && slots >= 2 && pieces[1].GetLength() == 0)
+        Report(number, arg(2).m_column, Severity::kWarning, "empty-argument",
+               "argument 2 (name) of REG is empty: the dialog lists the program without a name, and the user "
+               "cannot tell what is updated");
 
     int matches = -1;
     int longestName = 0;
@@ -267,12 +303,14 @@ int CScriptChecker::CheckArguments(long long number, const ScriptKeyword& entry,
         Argument folder = arg(1);
         CheckPath(number, entry.m_slotNames[0], folder, false, kind);
         CheckLength(number, folder.m_column, entry.m_slotNames[0], base + folder.m_text.GetLength());
+        CheckNoWildcard(number, "MKDIR", folder);
         CheckFolderMade(number, "MKDIR", folder, false);
         break;
     }
     case OP_CP: {
         Argument source = arg(1);
         Argument destination = arg(2);
+        CheckNoWildcard(number, "CP", destination);
         int chars = destination.m_text.GetCharCount();
         bool slashEnd = chars > 0 && destination.m_text.GetAt(chars - 1).IsCode('/');
         if (chars > 0 && !slashEnd && !destination.m_text.GetAt(chars - 1).IsCode('\\'))
@@ -308,35 +346,6 @@ int CScriptChecker::CheckArguments(long long number, const ScriptKeyword& entry,
         break;
     }
     return matches;
-}
-
-// A key written with its root: the updater always opens it under
-// HKEY_CURRENT_USER.
-void CScriptChecker::CheckRegKey(long long number, const Argument& key)
-{
-    std::string upper = Upper(key.m_text.GetBuffer());
-    static const char* const kRoots[] = {"HKCU", "HKLM", "HKCR", "HKU", "HKCC"};
-    std::string root;
-    if (upper.compare(0, 5, "HKEY_") == 0) {
-        root = upper.substr(0, upper.find('\\'));
-    } else {
-        for (const char* r : kRoots) {
-            std::string prefix = std::string(r);
-            if (upper == prefix || upper.compare(0, prefix.size() + 1, prefix + "\\") == 0)
-                root = prefix;
-        }
-    }
-    if (root.empty())
-        return;
-    std::string text = key.m_text.GetBuffer();
-    std::string rest = text.size() > root.size() ? text.substr(root.size() + 1) : "";
-    bool user = root == "HKCU" || root == "HKEY_CURRENT_USER";
-    Report(number, key.m_column, Severity::kError, "reg-root",
-           "the key " + Quote(key.m_text) + " names its root " + root +
-               ": the updater always opens keys under HKEY_CURRENT_USER, so it looks in HKEY_CURRENT_USER\\" +
-               ShowText(text) + ", never finds the program and creates that key; " +
-               (user ? "write REG " + ShowText(rest) + " ..."
-                     : std::string("the updater reads only HKEY_CURRENT_USER: name a key under it")));
 }
 
 // "/" as a separator, ".." that climbs above the base folder, or a path that
@@ -402,9 +411,9 @@ void CScriptChecker::CheckFolderMade(long long number, const char* what, const A
     CDbcsString upper = path.m_text;
     upper.MakeUpper();
     std::string text = upper.GetBuffer();
-    if (text.find_first_of("/:") != std::string::npos || text.find("..") != std::string::npos ||
+    if (text.find_first_of("/:*?") != std::string::npos || text.find("..") != std::string::npos ||
         (!text.empty() && text[0] == '\\'))
-        return;  // reported as a path already
+        return;  // reported as a path or a wildcard already
     while (!lastIsFolder && !text.empty() && text.back() == '\\')
         text.pop_back();
     int cut = upper.ReverseFind("\\");

@@ -16,6 +16,7 @@
 
 #include "check/CheckText.h"
 #include "check/Codes.h"
+#include "check/Output.h"
 #include "check/ScriptChecker.h"
 #include "host/CommandLine.h"
 #include "host/winapi.h"
@@ -35,7 +36,7 @@ const int kExitNoInput = 66;
 const int kShownPerClass = 100;
 
 const char kUsage[] = "usage: zevcheck [--format=gcc|json|sarif] [--strict] [--plan] [--install-dir DIR]\n"
-                      "                [--color=auto|always|never] [UPDATE | FOLDER | -]...\n"
+                      "                [--base-dir DIR] [--color=auto|always|never] [UPDATE | FOLDER | -]...\n"
                       "       zevcheck --explain CODE | --list-codes | --help | --version\n";
 
 const char kHelp[] = "Checks UPDATE scripts of zevupdate: every line the updater will ignore or trip\n"
@@ -48,6 +49,8 @@ const char kHelp[] = "Checks UPDATE scripts of zevupdate: every line the updater
                      "                       caret (the default)\n"
                      "  --format=json        one JSON document: findings and a summary per file\n"
                      "  --format=sarif       SARIF 2.1.0, for CI systems that annotate lines\n"
+                     "  --base-dir DIR       SARIF names scripts relative to this folder (default:\n"
+                     "                       the current one), its SRCROOT\n"
                      "  --plan               also print the plan as the updater will read it (gcc);\n"
                      "                       --explain without a code does the same, as it always did\n"
                      "  --explain CODE       what a finding's code means, with a wrong and a right line\n"
@@ -64,203 +67,10 @@ const char kHelp[] = "Checks UPDATE scripts of zevupdate: every line the updater
 
 enum class Format { kGcc, kJson, kSarif };
 
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escape[8];
-            snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
-// A file name as a relative or file: URI reference: '/' between folders,
-// anything but unreserved characters percent-encoded.
-std::string UriOf(const std::string& name)
-{
-    // A Windows path with its drive: file:///C:/...
-    bool drive = name.size() >= 2 && isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
-    std::string out = drive ? "file:///" + name.substr(0, 2) : "";
-    for (unsigned char c : name.substr(drive ? 2 : 0)) {
-        if (isalnum(c) || strchr("-._~/", c) != NULL) {
-            out += static_cast<char>(c);
-        } else if (c == '\\') {
-            out += '/';
-        } else {
-            char escape[4];
-            snprintf(escape, sizeof escape, "%%%02X", c);
-            out += escape;
-        }
-    }
-    return out;
-}
-
-const char* SeverityName(Severity severity)
-{
-    return severity == Severity::kError ? "error" : "warning";
-}
-
-// The output of the whole run, fed one script at a time.
-class COutput {
-public:
-    virtual ~COutput() = default;
-    virtual void Finding(const std::string& file, const ::Finding& finding) = 0;
-    virtual void PlanLine(const std::string&, const ::PlanLine&) {}
-    virtual void EndFile(const std::string& file, const CheckSummary& summary,
-                         const std::map<std::string, int>& hidden) = 0;
-    virtual void Finish() {}
-};
-
-class CGccOutput : public COutput {
-public:
-    explicit CGccOutput(bool colour) : m_colour(colour) {}
-
-    void Finding(const std::string& file, const ::Finding& f) override
-    {
-        bool error = f.m_severity == Severity::kError;
-        printf("%s%s:%lld:%d:%s %s%s:%s %s [%s]\n", Paint("\033[1m"), file.c_str(), f.m_line, f.m_column,
-               Paint("\033[0m"), Paint(error ? "\033[1;31m" : "\033[1;35m"), SeverityName(f.m_severity),
-               Paint("\033[0m"), f.m_message.c_str(), f.m_id);
-        if (f.m_source.empty())
-            return;
-        std::string number = std::to_string(f.m_line);
-        std::string gutter(number.size() < 5 ? 5 - number.size() : 0, ' ');
-        printf("%s%s | %s\n", gutter.c_str(), number.c_str(), f.m_source.c_str());
-        printf("%s | %s%s^%s\n", std::string(gutter.size() + number.size(), ' ').c_str(),
-               std::string(f.m_sourceCells, ' ').c_str(), Paint("\033[1;32m"), Paint("\033[0m"));
-    }
-
-    void PlanLine(const std::string& file, const ::PlanLine& line) override
-    {
-        std::string matches;
-        if (line.m_matches >= 0)
-            matches = " (" + std::to_string(line.m_matches) + (line.m_matches == 1 ? " file)" : " files)");
-        printf("%s:%lld: %s%s%s\n", file.c_str(), line.m_line, line.m_isTarget ? "" : "  ", line.m_text.c_str(),
-               matches.c_str());
-    }
-
-    void EndFile(const std::string& file, const CheckSummary& s, const std::map<std::string, int>& hidden) override
-    {
-        for (const auto& [id, count] : hidden)
-            printf("%s: %d more findings of class %s not shown\n", file.c_str(), count, id.c_str());
-        printf("%s: %lld lines, %lld targets, %lld operations (RM %lld, MKDIR %lld, CP %lld, SHORTCUT %lld); "
-               "%lld errors, %lld warnings\n",
-               file.c_str(), s.m_lines, s.m_targets,
-               s.m_operations[OP_RM] + s.m_operations[OP_MKDIR] + s.m_operations[OP_CP] + s.m_operations[OP_SHORTCUT],
-               s.m_operations[OP_RM], s.m_operations[OP_MKDIR], s.m_operations[OP_CP], s.m_operations[OP_SHORTCUT],
-               s.m_errors, s.m_warnings);
-    }
-
-private:
-    const char* Paint(const char* escape) const { return m_colour ? escape : ""; }
-
-    bool m_colour;
-};
-
-// {"findings": [...], "files": [...], "errors": N, "warnings": N}, streamed:
-// findings are written as they come.
-class CJsonOutput : public COutput {
-public:
-    CJsonOutput() { printf("{\n  \"findings\": ["); }
-
-    void Finding(const std::string& file, const ::Finding& f) override
-    {
-        printf("%s\n    {\"file\": %s, \"line\": %lld, \"column\": %d, \"severity\": \"%s\", \"code\": %s, "
-               "\"message\": %s}",
-               m_findings++ > 0 ? "," : "", JsonString(file).c_str(), f.m_line, f.m_column, SeverityName(f.m_severity),
-               JsonString(f.m_id).c_str(), JsonString(f.m_message).c_str());
-    }
-
-    void EndFile(const std::string& file, const CheckSummary& s, const std::map<std::string, int>& hidden) override
-    {
-        long long notShown = 0;
-        for (const auto& entry : hidden)
-            notShown += entry.second;
-        std::string text = "{\"file\": " + JsonString(file) + ", \"lines\": " + std::to_string(s.m_lines) +
-                           ", \"targets\": " + std::to_string(s.m_targets) + ", \"operations\": {";
-        const char* const kinds[] = {"RM", "MKDIR", "CP", "SHORTCUT"};
-        for (int kind = OP_RM; kind <= OP_SHORTCUT; kind++)
-            text += std::string(kind > OP_RM ? ", " : "") + "\"" + kinds[kind] +
-                    "\": " + std::to_string(s.m_operations[kind]);
-        text += "}, \"errors\": " + std::to_string(s.m_errors) + ", \"warnings\": " + std::to_string(s.m_warnings) +
-                ", \"notShown\": " + std::to_string(notShown) + "}";
-        m_files.push_back(text);
-        m_errors += s.m_errors;
-        m_warnings += s.m_warnings;
-    }
-
-    void Finish() override
-    {
-        printf("%s],\n  \"files\": [", m_findings > 0 ? "\n  " : "");
-        for (size_t i = 0; i < m_files.size(); i++)
-            printf("%s\n    %s", i > 0 ? "," : "", m_files[i].c_str());
-        printf("%s],\n  \"errors\": %lld,\n  \"warnings\": %lld\n}\n", m_files.empty() ? "" : "\n  ", m_errors,
-               m_warnings);
-    }
-
-private:
-    long long m_findings = 0;
-    std::vector<std::string> m_files;
-    long long m_errors = 0;
-    long long m_warnings = 0;
-};
-
-// One SARIF run: the tool with every code as a rule, then the results.
-class CSarifOutput : public COutput {
-public:
-    CSarifOutput()
-    {
-        printf("{\n  \"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\",\n  \"version\": \"2.1.0\",\n"
-               "  \"runs\": [{\n    \"tool\": {\"driver\": {\"name\": \"zevcheck\", \"version\": \"%s\", "
-               "\"rules\": [",
-               ZEV_VERSION);
-        for (int i = 0; i < kFindingCodeCount; i++) {
-            const FindingCode& c = kFindingCodes[i];
-            bool error = strcmp(c.m_severities, "error") == 0;
-            printf("%s\n      {\"id\": %s, \"shortDescription\": {\"text\": %s}, \"fullDescription\": {\"text\": "
-                   "%s}, \"help\": {\"text\": %s}, \"defaultConfiguration\": {\"level\": \"%s\"}}",
-                   i > 0 ? "," : "", JsonString(c.m_id).c_str(), JsonString(c.m_meaning).c_str(),
-                   JsonString(c.m_why).c_str(), JsonString(ExplainCode(c)).c_str(), error ? "error" : "warning");
-        }
-        printf("\n    ]}},\n    \"columnKind\": \"unicodeCodePoints\",\n    \"results\": [");
-    }
-
-    void Finding(const std::string& file, const ::Finding& f) override
-    {
-        int index = 0;
-        while (index < kFindingCodeCount && strcmp(kFindingCodes[index].m_id, f.m_id) != 0)
-            index++;
-        printf("%s\n      {\"ruleId\": %s, \"ruleIndex\": %d, \"level\": \"%s\", \"message\": {\"text\": %s}, "
-               "\"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": %s}, \"region\": "
-               "{\"startLine\": %lld, \"startColumn\": %d}}}]}",
-               m_results++ > 0 ? "," : "", JsonString(f.m_id).c_str(), index, SeverityName(f.m_severity),
-               JsonString(f.m_message).c_str(), JsonString(UriOf(file)).c_str(), f.m_line, f.m_charColumn);
-    }
-
-    void EndFile(const std::string&, const CheckSummary&, const std::map<std::string, int>&) override {}
-
-    void Finish() override
-    {
-        printf("%s],\n    \"invocations\": [{\"executionSuccessful\": true}]\n  }]\n}\n",
-               m_results > 0 ? "\n    " : "");
-    }
-
-private:
-    long long m_results = 0;
-};
-
 // One script's findings into the output, at most kShownPerClass of a code.
 class CFileReport : public CCheckReport {
 public:
-    CFileReport(COutput& output, const std::string& file, bool plan) : m_output(output), m_file(file), m_plan(plan) {}
+    CFileReport(COutput& output, const ScriptName& file, bool plan) : m_output(output), m_file(file), m_plan(plan) {}
 
     void OnFinding(const Finding& f) override
     {
@@ -286,7 +96,7 @@ public:
 
 private:
     COutput& m_output;
-    std::string m_file;
+    ScriptName m_file;
     bool m_plan;
     std::map<std::string, int> m_perClass;
 };
@@ -326,49 +136,70 @@ struct RunOptions {
     const char* m_installDir = NULL;
 };
 
+// The script a command-line target names: the path given, UPDATE in the
+// folder given, or ./UPDATE; empty with *why set when there is none to read.
+std::string ScriptPath(const char* target, ScriptName* name, std::string* why)
+{
+    std::string path = HostFullPath(name->m_shown.c_str());
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        *why = "no such file or folder";
+        return "";
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        name->m_shown += EndsWithSeparator(name->m_shown) ? "UPDATE" : "/UPDATE";
+        path += EndsWithSeparator(path) ? "UPDATE" : "\\UPDATE";
+        attributes = GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            *why = "the folder holds no UPDATE file";
+            name->m_shown = target;
+            return "";
+        }
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            *why = "is a folder, not a script";
+            return "";
+        }
+    }
+    if (!HostIsPlainFile(path)) {
+        *why = "is not a plain file";
+        return "";
+    }
+    return path;
+}
+
+// Says that a script cannot be read, on standard error and in the output.
+int Unreadable(const ScriptName& name, const std::string& why, COutput& output)
+{
+    // "X: no such file" reads as a sentence; "X is a folder" needs no colon.
+    bool sentence = why.rfind("is ", 0) == 0;
+    fprintf(stderr, "zevcheck: %s%s%s\n", name.m_shown.c_str(), sentence ? " " : ": ", why.c_str());
+    output.Unreadable(name, why);
+    return kExitNoInput;
+}
+
 // Checks one script (a path, a folder or "-"); returns its exit status.
 int CheckOne(const char* target, const RunOptions& run, COutput& output)
 {
-    std::string shown = target != NULL ? target : "UPDATE";
+    ScriptName name;
+    name.m_shown = target != NULL ? target : "UPDATE";
     std::string path;
     std::string updaterDir;
     std::string stdinCopy;
-    if (shown == "-") {
+    if (name.m_shown == "-") {
+        name.m_shown = "<stdin>";
         stdinCopy = CopyStdin();
-        if (stdinCopy.empty()) {
-            fprintf(stderr, "zevcheck: standard input cannot be read\n");
-            return kExitNoInput;
-        }
-        shown = "<stdin>";
+        if (stdinCopy.empty())
+            return Unreadable(name, "standard input cannot be read", output);
         path = stdinCopy;
         updaterDir = HostFullPath(".");
         if (!EndsWithSeparator(updaterDir))
             updaterDir += '\\';
     } else {
-        // The script: the path given, UPDATE in the folder given, or ./UPDATE.
-        path = HostFullPath(shown.c_str());
-        DWORD attributes = GetFileAttributesA(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            fprintf(stderr, "zevcheck: %s: no such file or folder\n", shown.c_str());
-            return kExitNoInput;
-        }
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            shown += EndsWithSeparator(shown) ? "UPDATE" : "/UPDATE";
-            path += EndsWithSeparator(path) ? "UPDATE" : "\\UPDATE";
-            attributes = GetFileAttributesA(path.c_str());
-            if (attributes == INVALID_FILE_ATTRIBUTES) {
-                fprintf(stderr, "zevcheck: %s: the folder holds no UPDATE file\n", target);
-                return kExitNoInput;
-            }
-            if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-                fprintf(stderr, "zevcheck: %s is a folder, not a script\n", shown.c_str());
-                return kExitNoInput;
-            }
-        }
-        if (!HostIsPlainFile(path)) {
-            fprintf(stderr, "zevcheck: %s is not a plain file\n", shown.c_str());
-            return kExitNoInput;
-        }
+        std::string why;
+        path = ScriptPath(target, &name, &why);
+        name.m_path = HostSystemPathUtf8(name.m_shown.c_str());
+        if (path.empty())
+            return Unreadable(name, why, output);
         updaterDir = path.substr(0, path.find_last_of('\\') + 1);
     }
 
@@ -383,17 +214,15 @@ int CheckOne(const char* target, const RunOptions& run, COutput& output)
         options.m_installDirGiven = true;
     }
 
-    CFileReport report(output, shown, run.m_plan);
+    CFileReport report(output, name, run.m_plan);
     CScriptChecker checker(options, report);
     bool read = checker.Run();
     if (!stdinCopy.empty())
         DeleteFileA(stdinCopy.c_str());
-    if (!read) {
-        fprintf(stderr, "zevcheck: %s: cannot be read\n", shown.c_str());
-        return kExitNoInput;
-    }
+    if (!read)
+        return Unreadable(name, "cannot be read", output);
     const CheckSummary& s = checker.Summary();
-    output.EndFile(shown, s, report.Hidden());
+    output.EndFile(name, s, report.Hidden());
     if (s.m_errors > 0)
         return kExitErrors;
     if (run.m_strict && s.m_warnings > 0)
@@ -440,6 +269,7 @@ int main(int argc, char** argv)
     Format format = Format::kGcc;
     std::string colour = "auto";
     std::vector<const char*> targets;
+    const char* baseDir = NULL;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
@@ -485,6 +315,8 @@ int main(int argc, char** argv)
             }
         } else if (strcmp(a, "--install-dir") == 0 && i + 1 < argc) {
             run.m_installDir = argv[++i];
+        } else if (strcmp(a, "--base-dir") == 0 && i + 1 < argc) {
+            baseDir = argv[++i];
         } else if (a[0] == '-' && a[1] != '\0') {
             fprintf(stderr, "zevcheck: unknown option %s\n%s", a, kUsage);
             return kExitUsage;
@@ -504,11 +336,11 @@ int main(int argc, char** argv)
                  (colour == "auto" && (noColour == NULL || *noColour == '\0') && HostStdoutIsColourTerminal());
     std::unique_ptr<COutput> output;
     if (format == Format::kJson)
-        output = std::make_unique<CJsonOutput>();
+        output = MakeJsonOutput();
     else if (format == Format::kSarif)
-        output = std::make_unique<CSarifOutput>();
+        output = MakeSarifOutput(HostSystemPathUtf8(baseDir != NULL ? baseDir : "."));
     else
-        output = std::make_unique<CGccOutput>(paint);
+        output = MakeGccOutput(paint);
 
     int status = kExitClean;
     for (const char* target : targets) {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/Finding.h"
@@ -62,7 +64,16 @@ private:
     int CheckLine(long long number, const CDbcsString& text);
     int CheckArguments(long long number, const ScriptKeyword& keyword, const CDbcsString& argumentText,
                        int argumentColumn);
+    // The key of a REG line: its root, its form, whether a line above has it.
     void CheckRegKey(long long number, const Argument& key);
+    bool CheckRegRoot(long long number, const Argument& key);
+    void CheckRegKeyShape(long long number, const Argument& key);
+    void CheckRegKeyTwice(long long number, const Argument& key);
+    // True when a full-width space makes the line's arguments other than
+    // meant, so that their other findings would mislead.
+    bool CheckFullWidthSpaces(long long number, const ScriptKeyword& entry, std::string_view bytes, int argumentColumn,
+                              const std::vector<int>& starts, const CDbcsString* pieces);
+    void CheckNoWildcard(long long number, const char* keyword, const Argument& folder);
     void CheckPath(long long number, const char* what, const Argument& path, bool inUpdaterDir, int kind);
     void CheckLength(long long number, int column, const char* what, long long bytes);
     void CheckShortcutName(long long number, const Argument& name);
@@ -84,6 +95,9 @@ private:
     // The folders the current target's MKDIR lines make (upper case, no
     // trailing backslash): what a later MKDIR or CP may count on.
     std::set<std::string> m_madeFolders;
+    // The keys of the REG lines read so far (upper case, no empty parts) and
+    // the line of each.
+    std::map<std::string, long long> m_regKeys;
     // The line being checked, for the findings that show it.
     long long m_currentNumber = 0;
     std::string m_currentText;

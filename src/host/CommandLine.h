@@ -27,3 +27,9 @@ bool HostStdoutIsColourTerminal();
 // A new empty file in the temporary folder, as a Windows path, for a copy of
 // standard input; empty when none can be made. The caller deletes it.
 std::string HostNewTempFile();
+
+// A command-line path (absolute or relative to the current folder) as the
+// system itself writes it, absolute and in UTF-8: what a file: URI of it is
+// made from (/home/a/x on Linux, C:\a\x on Windows). Dots are resolved by
+// the text alone, links are not followed.
+std::string HostSystemPathUtf8(const char* argument);

@@ -340,6 +340,25 @@ protected:
         return status;
     }
 
+    // validate-sarif.sh over a log: 0 valid, 77 without a validator (the
+    // script fails instead in CI), else the findings are a failure.
+    int ValidateSarif(const std::string& log)
+    {
+        std::string path = prefix_ + "/log" + std::to_string(++logs_) + ".sarif";
+        WriteFile(path, log);
+        std::string command = "'" + std::string(ZEV_SOURCE_DIR) + "/tests/check/schemas/validate-sarif.sh' '" + path +
+                              "' > '" + prefix_ + "/validate-sarif.txt' 2>&1";
+        int status = system(command.c_str());
+        status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (status != 0 && status != 77)
+            ADD_FAILURE() << ReadFile(prefix_ + "/validate-sarif.txt");
+        return status;
+    }
+
+    static std::string JsonQuoted(const std::string& text) { return "\"" + text + "\""; }
+
+    int logs_ = 0;
+
     // Two scripts: one clean, one with findings whose messages hold quotes,
     // backslashes, Japanese and a control character.
     std::vector<std::string> Scripts()
@@ -385,27 +404,115 @@ TEST_F(Formats, JsonHasItsDocumentedShape)
     EXPECT_EQ(Validate(std::string(ZEV_SOURCE_DIR) + "/docs/zevcheck-json.schema.json", prefix_ + "/clean.json"), 0);
 }
 
-TEST_F(Formats, SarifValidatesAgainstTheSchema)
+// Every SARIF log a test makes passes the schema and the SARIF multitool's
+// rules, its own and GitHub's, without an error or a warning.
+TEST_F(Formats, SarifValidatesAgainstTheSchemaAndTheMultitool)
 {
     std::vector<std::string> dirs = Scripts();
-    Outcome o = Run({"--format=sarif", dirs[0], dirs[1]});
+    Outcome o = Run({"--format=sarif", "--base-dir", prefix_, dirs[0], dirs[1]});
     EXPECT_EQ(o.status, 2);
-    WriteFile(prefix_ + "/out.sarif", o.out);
-    const std::string schema = std::string(ZEV_SOURCE_DIR) + "/tests/check/schemas/sarif-2.1.0-rtm.5.json";
-    if (Validate(schema, prefix_ + "/out.sarif") == 77)
-        GTEST_SKIP() << "python3-jsonschema is not installed";
+    if (ValidateSarif(o.out) == 77)
+        GTEST_SKIP() << "a SARIF validator is not installed";
     // Columns in characters: the slash is the 13th character of line 2.
     EXPECT_NE(o.out.find("{\"ruleId\": \"slash-separator\", \"ruleIndex\": " +
                          std::to_string(FindFindingCode("slash-separator") - kFindingCodes) + ", \"level\": \"error\""),
               std::string::npos)
         << o.out;
-    EXPECT_NE(o.out.find("/bad/UPDATE\"}, \"region\": {\"startLine\": 2, \"startColumn\": 13}}"), std::string::npos)
-        << o.out;
     EXPECT_NE(o.out.find("\"columnKind\": \"unicodeCodePoints\""), std::string::npos);
+    EXPECT_NE(o.out.find("\"informationUri\": \"file:///"), std::string::npos) << o.out;
 
     Outcome clean = Run({"--format=sarif", dirs[0]});
-    WriteFile(prefix_ + "/clean.sarif", clean.out);
-    EXPECT_EQ(Validate(schema, prefix_ + "/clean.sarif"), 0);
+    EXPECT_EQ(ValidateSarif(clean.out), 0);
+    EXPECT_NE(clean.out.find("\"results\": [],"), std::string::npos) << clean.out;
+}
+
+// Scripts are named relative to the base folder, SRCROOT: the current one,
+// or the one --base-dir names; a script given by its absolute path too, and
+// one outside the base by "..".
+TEST_F(Formats, SarifNamesScriptsRelativeToTheBase)
+{
+    std::vector<std::string> dirs = Scripts();  // DriveC()/clean, DriveC()/bad
+    std::string out = prefix_ + "/sarif.txt";
+    std::string command =
+        "cd '" + DriveC() + "' && '" + ZEVCHECK + "' --format=sarif bad '" + dirs[1] + "/UPDATE' > '" + out + "'";
+    EXPECT_EQ(system(command.c_str()), 2 << 8);
+    std::string inCurrent = ReadFile(out);
+    EXPECT_NE(inCurrent.find("\"originalUriBaseIds\": {\"SRCROOT\": {\"uri\": \"file://" + DriveC() + "/\"}}"),
+              std::string::npos)
+        << inCurrent;
+    EXPECT_NE(inCurrent.find("{\"artifactLocation\": {\"uri\": \"bad/UPDATE\", \"uriBaseId\": \"SRCROOT\"}, "
+                             "\"region\": {\"startLine\": 2, \"startColumn\": 13}}"),
+              std::string::npos)
+        << inCurrent;
+    EXPECT_EQ(inCurrent.find("\"uri\": \"/"), std::string::npos) << "no absolute path as a URI: " << inCurrent;
+    EXPECT_EQ(inCurrent.find("\"uri\": \"file:///" + DriveC().substr(1) + "/bad"), std::string::npos);
+
+    Outcome given = Run({"--format=sarif", "--base-dir", dirs[0], dirs[1] + "/"});
+    EXPECT_NE(given.out.find("\"uri\": \"file://" + dirs[0] + "/\""), std::string::npos) << given.out;
+    EXPECT_NE(given.out.find("{\"uri\": \"../bad/UPDATE\", \"uriBaseId\": \"SRCROOT\"}"), std::string::npos)
+        << given.out;
+    if (ValidateSarif(inCurrent) == 77)
+        GTEST_SKIP() << "a SARIF validator is not installed";
+    EXPECT_EQ(ValidateSarif(given.out), 0);
+}
+
+// A script that cannot be read makes the run unsuccessful, with a
+// notification that names it; the JSON lists it among the files with its
+// error. The other scripts are still checked.
+TEST_F(Formats, UnreadableScriptIsNamedInSarifAndJson)
+{
+    std::vector<std::string> dirs = Scripts();
+    std::string missing = dirs[0] + "/nothing";
+    Outcome sarif = Run({"--format=sarif", "--base-dir", dirs[0], missing, dirs[1]});
+    EXPECT_EQ(sarif.status, 66);
+    EXPECT_NE(sarif.out.find("\"invocations\": [{\"executionSuccessful\": false, \"toolExecutionNotifications\": [\n"
+                             "      {\"level\": \"error\", \"message\": {\"text\": \"" +
+                             missing +
+                             ": no such file or folder\"}, \"locations\": [{\"physicalLocation\": "
+                             "{\"artifactLocation\": {\"uri\": \"nothing\", \"uriBaseId\": \"SRCROOT\"}}}]}"),
+              std::string::npos)
+        << sarif.out;
+    EXPECT_NE(sarif.out.find("\"ruleId\": \"slash-separator\""), std::string::npos) << "the other script is checked";
+
+    Outcome json = Run({"--format=json", missing, dirs[0] + "/", dirs[1]});
+    EXPECT_EQ(json.status, 66);
+    EXPECT_NE(json.out.find("\"files\": [\n    {\"file\": " + JsonQuoted(missing) +
+                            ", \"error\": \"no such file or folder\"},\n    {\"file\": " +
+                            JsonQuoted(dirs[0] + "/UPDATE") + ", \"lines\": 2,"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("{\"file\": " + JsonQuoted(dirs[1] + "/UPDATE") + ", \"lines\": 4,"), std::string::npos)
+        << json.out;
+    WriteFile(prefix_ + "/unreadable.json", json.out);
+    int status =
+        Validate(std::string(ZEV_SOURCE_DIR) + "/docs/zevcheck-json.schema.json", prefix_ + "/unreadable.json");
+    if (status == 77 || ValidateSarif(sarif.out) == 77)
+        GTEST_SKIP() << "a validator is not installed";
+    EXPECT_EQ(status, 0);
+}
+
+// A finding keeps its fingerprint when lines come before it; two alike
+// findings on two alike lines still have fingerprints of their own.
+TEST_F(Formats, SarifFingerprintsFollowTheLine)
+{
+    std::string dir = Folder("u");
+    WriteFile(dir + "/app.exe", "x");
+    auto fingerprints = [&](const std::string& script) {
+        WriteFile(dir + "/UPDATE", script);
+        std::string out = Run({"--format=sarif", dir}).out;
+        ValidateSarif(out);  // a log that does not pass fails the test there
+        std::vector<std::string> found;
+        const std::string key = "\"zevcheckFinding/v1\": \"";
+        for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1))
+            found.push_back(out.substr(at + key.size(), 16));
+        return found;
+    };
+    std::vector<std::string> before = fingerprints("REG K App \"\"\r\nRM a/b\r\nRM a/b\r\n");
+    std::vector<std::string> after =
+        fingerprints("REG K App \"\"\r\nCP app.exe \"\"\r\n; a comment\r\nRM a/b\r\nRM a/b\r\n");
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_NE(before[0], before[1]);
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace

@@ -82,18 +82,12 @@ done
 cmp -s "$TMP/one/windows/$top/zevupdate.exe" "$WIN_BUILD/src/zevupdate.exe" ||
     fail "$TMP/one/windows/$top/zevupdate.exe is not the unpacked zip's"
 
-# The tar: the Linux programs (zevgen and zevtry when they are built), LICENSE
-# and NOTICE, owned by 0, and the programs run.
+# The tar: the Linux programs, their manual pages, README.md, LICENSE, NOTICE
+# and docs/, owned by 0, and the programs run.
 ltop=zevupdate-$VERSION-linux-x86_64
 tar -tvzf "$TMP/one/$TGZ" > "$TMP/tar-list"
 awk '{print $6}' "$TMP/tar-list" | sed 's|/$||' | LC_ALL=C sort > "$TMP/tar-names"
-{
-    echo "$ltop"
-    for f in LICENSE NOTICE zevcheck zevupdate; do echo "$ltop/$f"; done
-    # zevgen and zevtry when the build defines them.
-    cmake --build "$LINUX_BUILD" --target help 2> /dev/null | sed -n 's/^\.\.\. \(zevgen\|zevtry\)$/\1/p' |
-        sed "s|^|$ltop/|"
-} | LC_ALL=C sort > "$TMP/tar-expected"
+"$(dirname "$0")/tar-names.sh" "$ROOT" "$ltop" > "$TMP/tar-expected"
 if ! diff "$TMP/tar-expected" "$TMP/tar-names" > "$TMP/tar-diff"; then
     fail "the tar's names (> in the tar, < expected):"
     cat "$TMP/tar-diff"

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Encoding.h"
 #include "FileIo.h"
@@ -20,6 +21,37 @@ std::string HostFullPath(const char* argument)
     // Linux paths map to their Windows form: under a drive of the prefix that
     // drive, anything else Z:\.
     return zev::posix::ToWindowsPath(argument);
+}
+
+std::string HostSystemPathUtf8(const char* argument)
+{
+    std::string path = argument;
+    if (path.empty() || path[0] != '/') {
+        std::vector<char> cwd(4096);
+        if (getcwd(cwd.data(), cwd.size()) == NULL)
+            return path;
+        path = std::string(cwd.data()) + "/" + path;
+    }
+    // "." and ".." and empty names, resolved as text.
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string name = path.substr(start, end - start);
+        if (name == "..") {
+            if (!names.empty())
+                names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const std::string& name : names)
+        out += "/" + name;
+    return out.empty() ? "/" : out;
 }
 
 bool HostIsPlainFile(const std::string& windowsPath)

@@ -16,6 +16,23 @@ std::string HostFullPath(const char* argument)
     return full;
 }
 
+std::string HostSystemPathUtf8(const char* argument)
+{
+    std::string full = HostFullPath(argument);
+    int n = MultiByteToWideChar(CP_ACP, 0, full.c_str(), -1, NULL, 0);
+    if (n <= 0)
+        return full;
+    std::wstring wide(n, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, full.c_str(), -1, &wide[0], n);
+    int u = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, NULL, 0, NULL, NULL);
+    if (u <= 0)
+        return full;
+    std::string utf8(u, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], u, NULL, NULL);
+    utf8.resize(u - 1);  // without the terminator
+    return utf8;
+}
+
 bool HostIsPlainFile(const std::string& windowsPath)
 {
     HANDLE file = CreateFileA(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
