@@ -142,6 +142,11 @@ const FindingCode kFindingCodes[] = {
     {"no-source", "error", "A CP source that matches no file in the updater folder.",
      "CP fails when its source matches nothing, and the run stops half-way.", "CP files\\missing.exe \"\"",
      "CP files\\app.exe \"\""},
+    {"source-name", "error", "A CP source that matches a file whose name code page 932 cannot hold exactly.",
+     "The updater is handed such a name with a ? for each character it cannot hold (\xC2\xA5, \xC3\xA9, an emoji; on "
+     "Linux also a \\ inside a name), never a look-alike: the copy of that file fails and the run stops half-way. "
+     "Rename the file.",
+     "CP files\\*.dll \"\" (files\\caf\xC3\xA9.dll)", "CP files\\*.dll \"\" (files\\cafe.dll)"},
     {"source-only-folders", "warning", "A CP source that matches only folders.",
      "CP copies files only, not folders: nothing is copied.", "CP files \"\"", "CP files\\* \"\""},
     {"delete-all", "warning", "An RM pattern that deletes every file of a folder (* or *.*).",

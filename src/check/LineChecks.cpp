@@ -516,11 +516,16 @@ int CScriptChecker::CheckSource(long long number, const Argument& source, int* l
         text.find_first_of("\\/") == std::string::npos && text.find_first_of("*?") != std::string::npos;
     std::string script = Upper(m_options.m_scriptPath.substr(m_options.m_scriptPath.find_last_of('\\') + 1));
     std::string ownFile;
+    std::string inexact;  // the first name the system could not hand over exactly
     int files = 0;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
         files++;
+        // '?' is no character of a file name: the system shows one for each
+        // character that code page 932 cannot hold.
+        if (inexact.empty() && std::strchr(found.cFileName, '?') != nullptr)
+            inexact = found.cFileName;
         int length = static_cast<int>(strlen(found.cFileName));
         if (length > *longestName)
             *longestName = length;
@@ -530,6 +535,11 @@ int CScriptChecker::CheckSource(long long number, const Argument& source, int* l
             ownFile = found.cFileName;
     } while (FindNextFileA(search, &found));
     FindClose(search);
+    if (!inexact.empty())
+        Report(number, source.m_column, Severity::kError, "source-name",
+               "the CP source " + Quote(pattern) + " matches " + ShowText(inexact) +
+                   ", a name that code page 932 cannot hold exactly (each ? stands for such a character): its copy "
+                   "fails and the run stops here; rename the file");
     if (files == 0)
         Report(number, source.m_column, Severity::kWarning, "source-only-folders",
                "the CP source " + Quote(pattern) + " matches only folders: nothing is copied");

@@ -28,6 +28,7 @@ struct FindingCase {
     std::vector<Expected> findings;
     const char* messagePart = "";  // a part of the first finding's message, if it matters
     int installDirBytes = 0;       // a real install folder's length (--install-dir)
+    const char* sourceFile = "";   // one more file in files/, by its Linux name (UTF-8)
 };
 
 // A failing case is named by its title, not shown as bytes.
@@ -49,6 +50,8 @@ TEST_P(Findings, LineAndClass)
 {
     const FindingCase& c = GetParam();
     WriteScript(c.script);
+    if (*c.sourceFile)
+        WriteFile(UpdaterDir() + "/files/" + c.sourceFile, "x");
     zevtest::CRecorder report = Check(c.installDirBytes);
 
     std::vector<std::string> got, want;
@@ -135,6 +138,20 @@ const std::vector<FindingCase> kArgumentCases = {
         "CP source climbs out", kReg + "CP ..\\app.exe \"\"\r\n", {{2, 4, "climbs-out", E}, {2, 4, "no-source", E}}},
     FindingCase{"CP source matches nothing", kReg + "CP files\\none.exe \"\"\r\n", {{2, 4, "no-source", E}}},
     FindingCase{"CP source matches only folders", kReg + "CP file? \"\"\r\n", {{2, 4, "source-only-folders", W}}},
+    FindingCase{"CP source matches a name without an exact form",
+                kReg + "CP files\\*.dll \"\"\r\nRM old.txt\r\n",
+                {{2, 4, "source-name", E}},
+                "caf?.dll",
+                0,
+                "caf\xC3\xA9.dll"},
+    FindingCase{"CP source matches a Linux name holding a backslash",
+                kReg + "CP files\\*.dat \"\"\r\n",
+                {{2, 4, "source-name", E}},
+                "..?Other?x.dat",
+                0,
+                "..\\Other\\x.dat"},
+    FindingCase{
+        "CP source matches an exact Japanese name", kReg + "CP files\\*.txt \"\"\r\n", {}, "", 0, "\xE8\xA1\xA8.txt"},
     FindingCase{
         "shortcut name with a colon", kReg + "SHORTCUT app.exe \"\" \"App: new\"\r\n", {{2, 25, "shortcut-name", E}}},
     FindingCase{
