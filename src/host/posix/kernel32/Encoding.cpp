@@ -238,16 +238,13 @@ bool Utf8NameToCp932(std::string_view utf8, std::string* cp932)
 {
     // The backslash is looked for in the UTF-8 name, where the byte 0x5C is
     // always that character: in code page 932 it may be a trail byte.
-    size_t slash = utf8.find('\\');
-    if (slash == std::string_view::npos)
+    if (utf8.find('\\') == std::string_view::npos)
         return Utf8ToCp932Exact(utf8, cp932);
     cp932->clear();
     std::string part;
-    size_t from = 0;
-    while (true) {
-        slash = utf8.find('\\', from);
-        Utf8ToCp932Exact(utf8.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from),
-                         &part);
+    for (size_t from = 0;;) {
+        const size_t slash = utf8.find('\\', from);
+        Utf8ToCp932Exact(utf8.substr(from, slash - from), &part);  // to the end when there is none
         cp932->append(part);
         if (slash == std::string_view::npos)
             return false;
