@@ -28,6 +28,12 @@ std::string ProgramsDirWindows();
 // empty path restores the real one.
 void OverrideExecutablePath(const std::string& linuxPath);
 
+// Why the last file call of an update step failed (DeleteFileA, CopyFileA,
+// CreateDirectoryA), as one line: the path, what failed and the system's
+// reason; empty when none failed since ForgetFailedFileCalls.
+std::string LastFailedFileCall();
+void ForgetFailedFileCalls();
+
 // Registry key names match as on Windows: ASCII letters without regard to case.
 bool RegNamesEqual(std::string_view a, std::string_view b);
 // Every key of HKEY_CURRENT_USER below its root, parents before their

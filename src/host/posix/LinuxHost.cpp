@@ -1,6 +1,7 @@
 #include "host/LinuxHost.h"
 
 #include "Encoding.h"
+#include "FailedCalls.h"
 #include "Paths.h"
 #include "Process.h"
 #include "host/posix/advapi32/RegistryStore.h"
@@ -40,6 +41,16 @@ std::string ProgramsDirWindows()
 void OverrideExecutablePath(const std::string& linuxPath)
 {
     posix::OverrideExecutablePath(linuxPath);
+}
+
+std::string LastFailedFileCall()
+{
+    return posix::LastFailedCall();
+}
+
+void ForgetFailedFileCalls()
+{
+    posix::ForgetFailedCalls();
 }
 
 bool RegNamesEqual(std::string_view a, std::string_view b)
