@@ -221,7 +221,7 @@ std::set<std::string> FoldersToMake(const Changes& changes)
 std::vector<std::string> EmptyingPatterns(const Tree& oldTree, const std::string& folder)
 {
     std::map<std::string, std::string> byExtension;  // folded extension -> pattern
-    std::vector<std::string> patterns;
+    std::vector<std::string> names;
     const std::string below = folder + "/";
     for (auto it = oldTree.m_entries.lower_bound(below); it != oldTree.m_entries.end(); ++it) {
         const std::string& path = it->first;
@@ -232,12 +232,14 @@ std::vector<std::string> EmptyingPatterns(const Tree& oldTree, const std::string
         const std::string name = LastName(path);
         size_t dot = name.rfind('.');
         if (dot == std::string::npos || dot + 1 == name.size())
-            patterns.push_back(name);
+            names.push_back(name);
         else
             byExtension.emplace(FoldCase(name.substr(dot + 1)), "*." + name.substr(dot + 1));
     }
+    std::vector<std::string> patterns;
     for (const auto& [folded, pattern] : byExtension)
         patterns.push_back(pattern);
+    patterns.insert(patterns.end(), names.begin(), names.end());
     return patterns;
 }
 
