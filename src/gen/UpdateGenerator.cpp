@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "gen/CharacterNames.h"
 #include "host/LinuxHost.h"
 
 namespace {
@@ -54,9 +55,7 @@ std::string TextProblem(const std::string& text)
         return "holds a double quote, which no script argument can hold";
     if (HasControl(text))
         return "holds a control character";
-    if (!FitsCp932(text, nullptr))
-        return "holds characters that code page 932 cannot hold";
-    return "";
+    return Cp932Problem(text);
 }
 
 bool IsDeviceName(const std::string& name)
@@ -94,9 +93,7 @@ std::string NameProblem(const std::string& name)
         return "ends with a dot, which Windows drops";
     if (IsDeviceName(name))
         return "is a device name on Windows";
-    if (!FitsCp932(name, nullptr))
-        return "holds characters that code page 932 cannot hold";
-    return "";
+    return Cp932Problem(name);
 }
 
 const char kWrittenByZevgen[] = "; written by zevgen";
@@ -373,7 +370,7 @@ bool EncodeScript(const std::vector<std::string>& lines, std::string* bytes, std
     for (const std::string& line : lines) {
         std::string cp932;
         if (!FitsCp932(line, &cp932)) {
-            *error = "the line \"" + line + "\" holds characters that code page 932 cannot hold";
+            *error = "the line \"" + line + "\" " + Cp932Problem(line);
             return false;
         }
         *bytes += cp932 + "\r\n";

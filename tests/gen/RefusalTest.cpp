@@ -26,7 +26,20 @@ const Refusal kRefusals[] = {
      {{"app.exe", "1"}},
      {{"app.exe", "1"}, {"caf\xC3\xA9.txt", "x"}},
      {},
-     "NEW/caf\xC3\xA9.txt: the name holds characters that code page 932 cannot hold"},
+     "NEW/caf\xC3\xA9.txt: the name holds \xC3\xA9 (U+00E9 LATIN SMALL LETTER E WITH ACUTE), which code page 932 "
+     "cannot hold"},
+    // Linux and Mac input gives U+301C where Windows' code page 932 has U+FF5E.
+    {"a wave dash, with its look-alike",
+     {{"app.exe", "1"}},
+     {{"app.exe", "1"}, {"1〜2 と 1〜3.txt", "x"}},
+     {},
+     "NEW/1〜2 と 1〜3.txt: the name holds 〜 (U+301C WAVE DASH; code page 932 has ～ U+FF5E FULLWIDTH TILDE "
+     "instead), which code page 932 cannot hold"},
+    {"characters named by rule",
+     {{"app.exe", "1"}},
+     {{"app.exe", "1"}, {"한/x.txt", "x"}},
+     {},
+     "NEW/한: the name holds 한 (U+D55C HANGUL SYLLABLE HAN), which code page 932 cannot hold"},
     {"a file that became a folder",
      {{"app.exe", "1"}, {"data", "file"}},
      {{"app.exe", "1"}, {"data/x.txt", "x"}},
