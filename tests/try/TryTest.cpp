@@ -34,6 +34,11 @@ const FailingRun kFailingRuns[] = {
      "result: failed at: C:\\Update\\files\\app.exe を C:\\Program Files\\App\\sub\\app.exe としてコピー\n",
      "reason: C:\\Program Files\\App\\sub\\app.exe: cannot be copied from C:\\Update\\files\\app.exe: Access is "
      "denied (ERROR_ACCESS_DENIED)\n"},
+    {"a shortcut in a folder that is not there",
+     {{"app.exe", "v1"}},
+     "REG Software\\Zev\\App App Tool\r\nSHORTCUT app.exe \"\" \"無い\\App\"\r\n",
+     "result: failed at: ショートカット 無い\\App を作成\n",
+     "Programs\\無い\\App.LNK: the shortcut cannot be saved: No such file or directory (ERROR_PATH_NOT_FOUND)\n"},
 };
 
 void PrintTo(const FailingRun& value, std::ostream* os)

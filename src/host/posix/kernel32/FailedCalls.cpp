@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Encoding.h"
+#include "FileCommon.h"
 
 namespace zev::posix {
 namespace {
@@ -93,10 +95,23 @@ const char* WindowsText(DWORD error)
     }
 }
 
+// Whether errno holds the Linux call's failure behind `error`, not a
+// leftover of an earlier call.
+bool ErrnoAgrees(int err, DWORD error)
+{
+    if (err == 0)
+        return false;
+    if (err == ENOENT)
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return Win32ErrorFromErrno(err, std::string()) == error;
+}
+
 }  // namespace
 
 void NoteFailedCall(const char* action, LPCSTR windowsPath, DWORD error, int err)
 {
+    if (!ErrnoAgrees(err, error))
+        err = 0;
     std::string line = Cp932ToUtf8(windowsPath != nullptr ? windowsPath : "") + ": " + action + ": " +
                        (err != 0 ? std::strerror(err) : WindowsText(error));
     const char* name = ErrorName(error);

@@ -9,9 +9,9 @@
 
 namespace zev::posix {
 
-// Remembers a failed call on `windowsPath`: its Win32 error and, when the
-// failure came from a Linux call, that call's errno (0 for none). Says it on
-// stderr when SayFailedCalls is on.
+// Remembers a failed call on `windowsPath` (code page 932): its Win32 error
+// and errno as the call left it, which counts only when it is the Linux
+// failure behind that error. Says it on stderr when SayFailedCalls is on.
 void NoteFailedCall(const char* action, LPCSTR windowsPath, DWORD error, int err);
 
 // Whether each failed call is said on stderr at once (and, on a terminal

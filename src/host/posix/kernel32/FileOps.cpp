@@ -295,15 +295,6 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName)
 // errno of the Linux call behind the error, when it is that call's.
 namespace {
 
-bool ErrnoAgrees(int err, DWORD error)
-{
-    if (err == 0)
-        return false;
-    if (err == ENOENT)
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    return Win32ErrorFromErrno(err, std::string()) == error;
-}
-
 BOOL Noted(BOOL result, const char* action, LPCSTR path)
 {
     if (result)
@@ -311,7 +302,7 @@ BOOL Noted(BOOL result, const char* action, LPCSTR path)
     int err = errno;
     DWORD error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
-        NoteFailedCall(action, path, error, ErrnoAgrees(err, error) ? err : 0);
+        NoteFailedCall(action, path, error, err);
     SetLastError(error);
     return result;
 }
