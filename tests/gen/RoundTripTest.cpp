@@ -78,9 +78,21 @@ TEST_P(RoundTripTest, TheUpdateTurnsOldIntoNew)
     ProgramResult check = Run(ZEVCHECK, {"--strict", update});
     EXPECT_EQ(check.m_status, 0) << check.m_out << check.m_err;
     auto oldBefore = Snapshot(oldTree);
-    ProgramResult run = Run(ZEVTRY, {update, oldTree, "--expect", newTree});
+    ProgramResult run = Run(ZEVTRY, {"--keep", update, oldTree, "--expect", newTree});
     EXPECT_EQ(run.m_status, 0) << run.m_out << run.m_err;
     EXPECT_EQ(Snapshot(oldTree), oldBefore);
+
+    // The result, read here byte for byte: NEW, and the emptied folders.
+    const std::string kept = "prefix kept: ";
+    size_t at = run.m_out.find(kept);
+    ASSERT_NE(at, std::string::npos) << run.m_out;
+    const std::string prefix = run.m_out.substr(at + kept.size(), run.m_out.find('\n', at) - at - kept.size());
+    auto result = Contents(prefix + "/drive_c/Program Files/App");
+    std::filesystem::remove_all(prefix);
+    auto expected = Contents(newTree);
+    for (auto it = result.begin(); it != result.end();)
+        it = it->second == "folder" && !expected.count(it->first) ? result.erase(it) : std::next(it);
+    EXPECT_EQ(result, expected);
     EXPECT_NE(run.m_out.find("result: succeeded"), std::string::npos) << run.m_out;
     EXPECT_NE(run.m_out.find("expect: the result equals"), std::string::npos) << run.m_out;
 }
