@@ -21,7 +21,7 @@ const char kHelp[] = "Runs the update in UPDATE_FOLDER with the updater's own co
                      "shows it, the status, the failing step and why it failed, and what changed\n"
                      "(files, folders, shortcuts, registry keys). UPDATE_FOLDER and OLD_INSTALL\n"
                      "are only read: symbolic links in them are read through, and the copies hold\n"
-                     "plain files and folders only. Ctrl-C or SIGTERM removes the prefix.\n"
+                     "plain files and folders only. Ctrl-C, SIGTERM or SIGHUP removes the prefix.\n"
                      "\n"
                      "  --expect NEW       compare the result with the tree NEW, byte for byte (also\n"
                      "                     after a failed run); empty folders that NEW lacks are\n"
