@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// Checks the UPDATE file at `scriptPath` (a Linux path; CP sources are looked
-// up beside it) as zevcheck does, against an install folder of
+// Checks the UPDATE file at `scriptPath` (a Windows path in the prefix; CP
+// sources are looked up beside it) as zevcheck --strict does, against an install folder of
 // `installDirBytes` bytes. Returns every finding, warnings included, as
 // "UPDATE:LINE: warning|error: MESSAGE [class]"; one entry when the script
 // cannot be read.

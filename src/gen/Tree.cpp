@@ -1,95 +1,132 @@
 #include "gen/Tree.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-
-namespace fs = std::filesystem;
+#include <set>
+#include <utility>
 
 namespace {
 
-bool HashFile(const std::string& path, TreeEntry* entry)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::uint64_t hash = 14695981039346656037ull;
-    std::uint64_t size = 0;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        std::streamsize n = in.gcount();
-        for (std::streamsize i = 0; i < n; ++i) {
-            hash ^= static_cast<unsigned char>(buffer[i]);
-            hash *= 1099511628211ull;
-        }
-        size += static_cast<std::uint64_t>(n);
-        if (in.eof())
-            break;
-    }
-    if (in.bad())
-        return false;
-    entry->m_hash = hash;
-    entry->m_size = size;
-    return true;
-}
+using FolderId = std::pair<dev_t, ino_t>;
 
-bool ReadFolder(const std::string& root, const std::string& relative, Tree* tree, std::string* error)
-{
-    std::error_code ec;
-    const std::string folder = relative.empty() ? root : root + "/" + relative;
-    fs::directory_iterator it(folder, ec), end;
-    if (ec) {
-        *error = folder + ": " + ec.message();
+struct TreeReader {
+    std::string m_root;
+    bool m_followLinks;
+    Tree* m_tree;
+    std::string* m_error;
+    std::set<FolderId> m_chain;  // the folders from the root down to the one being read
+
+    bool Fail(const std::string& path, const std::string& why)
+    {
+        *m_error = path + ": " + why;
         return false;
     }
-    for (; it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const std::string path = relative.empty() ? name : relative + "/" + name;
-        const std::string full = root + "/" + path;
-        struct stat st;
-        if (stat(full.c_str(), &st) != 0) {
-            *error = full + ": " + std::strerror(errno);
-            return false;
+
+    // The names in a folder, sorted so that every run reads the same order.
+    bool Names(const std::string& folder, std::set<std::string>* names)
+    {
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr)
+            return Fail(folder, std::strerror(errno));
+        errno = 0;
+        while (struct dirent* item = readdir(dir)) {
+            if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
+                names->insert(item->d_name);
+            errno = 0;
         }
-        TreeEntry entry;
-        entry.m_readOnly = (st.st_mode & S_IWUSR) == 0;
-        if (S_ISDIR(st.st_mode)) {
-            entry.m_isFolder = true;
-            tree->m_entries[path] = entry;
-            if (!ReadFolder(root, path, tree, error))
-                return false;
-        } else if (S_ISREG(st.st_mode)) {
-            if (!HashFile(full, &entry)) {
-                *error = full + ": cannot be read";
-                return false;
+        int readError = errno;
+        closedir(dir);
+        return readError == 0 || Fail(folder, std::strerror(readError));
+    }
+
+    bool ReadFolder(const std::string& relative, const struct stat& folderStat)
+    {
+        const FolderId id{folderStat.st_dev, folderStat.st_ino};
+        const std::string folder = relative.empty() ? m_root : m_root + "/" + relative;
+        std::set<std::string> names;
+        if (!Names(folder, &names))
+            return false;
+        m_chain.insert(id);
+        for (const std::string& name : names) {
+            const std::string path = relative.empty() ? name : relative + "/" + name;
+            const std::string full = m_root + "/" + path;
+            struct stat st;
+            if (lstat(full.c_str(), &st) != 0)
+                return Fail(full, std::strerror(errno));
+            if (S_ISLNK(st.st_mode)) {
+                m_tree->m_links.push_back(path);
+                if (!m_followLinks)
+                    continue;
+                if (stat(full.c_str(), &st) != 0)
+                    return Fail(full, std::string("a symbolic link that leads nowhere (") + std::strerror(errno) + ")");
+                if (S_ISDIR(st.st_mode) && m_chain.count({st.st_dev, st.st_ino}))
+                    return Fail(full, "a symbolic link back to a folder above it: the tree would never end");
             }
-            tree->m_entries[path] = entry;
-        } else {
-            *error = full + ": neither a plain file nor a folder";
-            return false;
+            TreeEntry entry;
+            entry.m_readOnly = (st.st_mode & S_IWUSR) == 0;
+            entry.m_mode = st.st_mode & 07777;
+            if (S_ISDIR(st.st_mode)) {
+                entry.m_isFolder = true;
+                m_tree->m_entries[path] = entry;
+                if (!ReadFolder(path, st))
+                    return false;
+            } else if (S_ISREG(st.st_mode)) {
+                entry.m_size = static_cast<std::uint64_t>(st.st_size);
+                m_tree->m_entries[path] = entry;
+            } else {
+                return Fail(full, "neither a plain file nor a folder");
+            }
         }
+        m_chain.erase(id);
+        return true;
     }
-    if (ec) {
-        *error = folder + ": " + ec.message();
-        return false;
-    }
-    return true;
-}
+};
 
 }  // namespace
 
-bool ReadTree(const std::string& root, Tree* tree, std::string* error)
+bool ReadTree(const std::string& root, Tree* tree, std::string* error, bool followLinks)
 {
+    tree->m_root = root;
     tree->m_entries.clear();
+    tree->m_links.clear();
     struct stat st;
     if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         *error = root + ": not a folder";
         return false;
     }
-    return ReadFolder(root, "", tree, error);
+    TreeReader reader{root, followLinks, tree, error, {}};
+    return reader.ReadFolder("", st);
+}
+
+bool FilesDiffer(const Tree& at, const std::string& a, const Tree& bt, const std::string& b)
+{
+    auto ea = at.m_entries.find(a);
+    auto eb = bt.m_entries.find(b);
+    if (ea == at.m_entries.end() || eb == bt.m_entries.end() || ea->second.m_size != eb->second.m_size)
+        return true;
+    std::ifstream inA(at.m_root + "/" + a, std::ios::binary);
+    std::ifstream inB(bt.m_root + "/" + b, std::ios::binary);
+    if (!inA || !inB)
+        return true;
+    const std::streamsize chunk = 65536;
+    std::vector<char> bufferA(chunk), bufferB(chunk);
+    std::uint64_t total = 0;
+    for (;;) {
+        inA.read(bufferA.data(), chunk);
+        inB.read(bufferB.data(), chunk);
+        std::streamsize n = inA.gcount();
+        if (n != inB.gcount() || std::memcmp(bufferA.data(), bufferB.data(), static_cast<size_t>(n)) != 0)
+            return true;
+        total += static_cast<std::uint64_t>(n);
+        if (n < chunk)
+            break;
+    }
+    // A file that grew or shrank since it was listed is not the file compared.
+    return inA.bad() || inB.bad() || total != ea->second.m_size;
 }
 
 std::string FoldCase(const std::string& path)
@@ -129,10 +166,9 @@ std::vector<TreeChange> CompareTrees(const Tree& before, const Tree& after)
         }
         matched[it->first] = true;
         const std::string& oldPath = it->second->first;
-        const TreeEntry& old = it->second->second;
         if (LastName(oldPath) != LastName(path))
             changes.push_back({TreeChange::kRenamed, entry.m_isFolder, path, oldPath});
-        if (!entry.m_isFolder && (old.m_size != entry.m_size || old.m_hash != entry.m_hash))
+        if (!entry.m_isFolder && FilesDiffer(before, oldPath, after, path))
             changes.push_back({TreeChange::kChanged, false, path, ""});
     }
     for (const auto& [folded, item] : beforeByFold)

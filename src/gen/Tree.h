@@ -11,19 +11,31 @@
 
 struct TreeEntry {
     bool m_isFolder = false;
-    std::uint64_t m_size = 0;
-    std::uint64_t m_hash = 0;  // of the content (FNV-1a), files only
+    std::uint64_t m_size = 0;  // files only
     bool m_readOnly = false;   // no write permission for the owner
+    unsigned m_mode = 0;       // the permission bits
 };
 
 struct Tree {
+    std::string m_root;                          // as given to ReadTree
     std::map<std::string, TreeEntry> m_entries;  // relative path -> entry, sorted
+    // The symbolic links met below the root, by relative path: followed, or
+    // (when not followed) left out of m_entries.
+    std::vector<std::string> m_links;
 };
 
-// Reads the tree below `root` (a folder). Symbolic links are followed. False,
-// with *error set, when the root is no folder, something cannot be read, or
-// an entry is neither a plain file nor a folder.
-bool ReadTree(const std::string& root, Tree* tree, std::string* error);
+// Reads the tree below `root` (a folder; a link to one is followed). A
+// symbolic link below it is followed when `followLinks` is set (a link that
+// leads nowhere or back into a folder above it is then an error); otherwise
+// it is only listed in m_links. False, with *error set, when the root is no
+// folder, something cannot be read, or an entry is neither a plain file nor a
+// folder.
+bool ReadTree(const std::string& root, Tree* tree, std::string* error, bool followLinks = true);
+
+// Whether the file at `a` of tree `at` holds other bytes than the file at `b`
+// of tree `bt`: sizes first, then the contents byte by byte. A file that
+// cannot be read counts as different.
+bool FilesDiffer(const Tree& at, const std::string& a, const Tree& bt, const std::string& b);
 
 // Names compared as Windows compares file names here: ASCII letters without
 // regard to case.
@@ -43,8 +55,8 @@ struct TreeChange {
 };
 
 // What turns `before` into `after`: names match without regard to ASCII case;
-// a name whose case differs is kRenamed; a file whose size or content differs
-// is kChanged; a path that is a file on one side and a folder on the other is
+// a name whose case differs is kRenamed; a file whose bytes differ is
+// kChanged; a path that is a file on one side and a folder on the other is
 // removed and added.
 std::vector<TreeChange> CompareTrees(const Tree& before, const Tree& after);
 // "+ file a/b.txt" and so on.

@@ -1,9 +1,12 @@
 #include "gen/UpdateGenerator.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
+#include "gen/CharacterNames.h"
+#include "gen/ScriptChanges.h"
 #include "host/LinuxHost.h"
 
 namespace {
@@ -53,9 +56,7 @@ std::string TextProblem(const std::string& text)
         return "holds a double quote, which no script argument can hold";
     if (HasControl(text))
         return "holds a control character";
-    if (!FitsCp932(text, nullptr))
-        return "holds characters that code page 932 cannot hold";
-    return "";
+    return Cp932Problem(text);
 }
 
 bool IsDeviceName(const std::string& name)
@@ -93,10 +94,114 @@ std::string NameProblem(const std::string& name)
         return "ends with a dot, which Windows drops";
     if (IsDeviceName(name))
         return "is a device name on Windows";
-    if (!FitsCp932(name, nullptr))
-        return "holds characters that code page 932 cannot hold";
-    return "";
+    return Cp932Problem(name);
 }
+
+const char kWrittenByZevgen[] = "; written by zevgen";
+
+namespace {
+
+// The folders the script's MKDIR lines make: every new folder, and every
+// folder a CP copies into or a MKDIR makes its last level in, even where OLD
+// has it: an install that lost it gets it back, and a MKDIR of a folder that
+// is there passes ("already exists"). Parents sort before their children.
+std::set<std::string> FoldersToMake(const Changes& changes)
+{
+    std::set<std::string> folders;
+    auto withParents = [&](std::string folder) {
+        while (!folder.empty() && folders.insert(folder).second)
+            folder = FolderOf(folder);
+    };
+    for (const std::string& folder : changes.m_created)
+        withParents(folder);
+    for (const std::string& path : changes.m_copied)
+        withParents(FolderOf(path));
+    return folders;
+}
+
+// The RM patterns that empty a folder gone in NEW of OLD's files: one
+// wildcard for each extension there (*.dll), and the names of files without
+// one. Not "*": that would take the user's own files of every kind, and the
+// checker warns of it.
+std::vector<std::string> EmptyingPatterns(const Tree& oldTree, const std::string& folder)
+{
+    std::map<std::string, std::string> byExtension;  // folded extension -> pattern
+    std::vector<std::string> names;
+    const std::string below = folder + "/";
+    for (auto it = oldTree.m_entries.lower_bound(below); it != oldTree.m_entries.end(); ++it) {
+        const std::string& path = it->first;
+        if (path.compare(0, below.size(), below) != 0)
+            break;
+        if (it->second.m_isFolder || FolderOf(path) != folder)
+            continue;
+        const std::string name = LastName(path);
+        size_t dot = name.rfind('.');
+        if (dot == std::string::npos || dot + 1 == name.size())
+            names.push_back(name);
+        else
+            byExtension.emplace(FoldCase(name.substr(dot + 1)), "*." + name.substr(dot + 1));
+    }
+    std::vector<std::string> patterns;
+    for (const auto& [folded, pattern] : byExtension)
+        patterns.push_back(pattern);
+    patterns.insert(patterns.end(), names.begin(), names.end());
+    return patterns;
+}
+
+void WriteScript(const Tree& oldTree, const Tree& newTree, const GenOptions& options, const Changes& changes,
+                 const std::string& exe, GenPlan* plan)
+{
+    plan->m_lines.clear();
+    plan->m_copies.assign(changes.m_copied.begin(), changes.m_copied.end());
+    plan->m_exe = exe;
+    plan->m_lines.push_back(std::string(kWrittenByZevgen) + " from OLD and NEW; zevgen --replace writes it again");
+    if (!exe.empty())
+        plan->m_lines.push_back(std::string("; ExecuteProgram names \"") + exe + "\" in the install folder");
+    plan->m_lines.push_back("REG " + Quote(options.m_key) + " " + Quote(options.m_name) + " " +
+                            Quote(options.m_description));
+
+    std::vector<std::string> removed = changes.m_removed;
+    std::sort(removed.begin(), removed.end());
+    for (const std::string& path : removed)
+        plan->m_lines.push_back("RM " + Quote(ToWindows(path)));
+    // A folder gone in NEW: its files go, and the folder stays behind.
+    for (const std::string& folder : changes.m_goneFolders) {
+        plan->m_leftBehind.push_back(folder);
+        const std::string parent = FolderOf(folder);
+        if (parent.empty() || std::find(changes.m_goneFolders.begin(), changes.m_goneFolders.end(), parent) ==
+                                  changes.m_goneFolders.end())
+            plan->m_warnings.push_back("OLD/" + folder + ": the folder is gone in NEW: its files are deleted and " +
+                                       "the folder stays behind, empty (the script cannot remove folders)");
+    }
+    for (const std::string& folder : changes.m_goneFolders)
+        for (const std::string& pattern : EmptyingPatterns(oldTree, folder))
+            plan->m_lines.push_back("RM " + Quote(ToWindows(folder) + "\\" + pattern));
+    for (const std::string& path : FoldersToMake(changes))
+        plan->m_lines.push_back("MKDIR " + Quote(ToWindows(path)));
+
+    std::map<std::string, std::vector<std::string>> copiedByFolder;
+    std::map<std::string, int> filesByFolder;
+    for (const std::string& path : changes.m_copied)
+        copiedByFolder[FolderOf(path)].push_back(path);
+    for (const auto& [path, entry] : newTree.m_entries)
+        if (!entry.m_isFolder)
+            filesByFolder[FolderOf(path)]++;
+    const std::string source = options.m_filesFolder + "\\";
+    for (const auto& [folder, paths] : copiedByFolder) {
+        const std::string destination = folder.empty() ? "" : ToWindows(folder) + "\\";
+        if (paths.size() >= 2 && static_cast<int>(paths.size()) == filesByFolder[folder]) {
+            plan->m_lines.push_back("CP " + Quote(source + destination + "*") + " " + Quote(destination));
+            continue;
+        }
+        for (const std::string& path : paths)
+            plan->m_lines.push_back("CP " + Quote(source + ToWindows(path)) + " " + Quote(destination));
+    }
+    for (const ShortcutSpec& link : options.m_shortcuts)
+        plan->m_lines.push_back("SHORTCUT " + Quote(link.m_target) + " " + Quote(link.m_arguments) + " " +
+                                Quote(link.m_name));
+}
+
+}  // namespace
 
 bool PlanUpdate(const Tree& oldTree, const Tree& newTree, const GenOptions& options, GenPlan* plan,
                 std::vector<std::string>* refusals)
@@ -155,90 +260,15 @@ bool PlanUpdate(const Tree& oldTree, const Tree& newTree, const GenOptions& opti
                    std::to_string(kLongestPath) + " and the terminator)");
     }
 
-    std::vector<std::string> removed, created;
-    std::set<std::string> copied;
-    for (const auto& [path, entry] : oldTree.m_entries) {
-        auto match = newByFold.find(FoldCase(path));
-        if (match == newByFold.end()) {
-            if (entry.m_isFolder) {
-                // Only the topmost folder that is gone needs saying.
-                auto parent = newByFold.find(FoldCase(FolderOf(path)));
-                if (FolderOf(path).empty() || parent != newByFold.end())
-                    refuse("OLD/" + path + ": the folder is gone in NEW, and the updater cannot remove a folder " +
-                           "(the script has no RMDIR)");
-            } else {
-                std::string problem = NameProblem(LastName(path));
-                if (!problem.empty())
-                    refuse("OLD/" + path + ": the file is gone in NEW, but its name " + problem);
-                removed.push_back(path);
-            }
-            continue;
-        }
-        const TreeEntry& now = newTree.m_entries.at(match->second);
-        if (now.m_isFolder != entry.m_isFolder) {
-            refuse("OLD/" + path + " is a " + (entry.m_isFolder ? "folder" : "file") + " and NEW/" + match->second +
-                   " a " + (now.m_isFolder ? "folder" : "file") + ": the updater cannot replace one by the other");
-            continue;
-        }
-        if (entry.m_isFolder) {
-            if (LastName(path) != LastName(match->second))
-                refuse("OLD/" + path + " is named " + LastName(match->second) +
-                       " in NEW: the updater cannot rename a folder");
-            continue;
-        }
-        if (LastName(path) != LastName(match->second)) {
-            // Windows keeps the name a file has when it is copied over: the
-            // old one goes first, so the copy takes NEW's spelling.
-            removed.push_back(path);
-            copied.insert(match->second);
-        } else if (now.m_size != entry.m_size || now.m_hash != entry.m_hash) {
-            copied.insert(match->second);
-        }
-    }
-    for (const auto& [path, entry] : newTree.m_entries) {
-        if (oldByFold.count(FoldCase(path)))
-            continue;
-        if (entry.m_isFolder)
-            created.push_back(path);
-        else
-            copied.insert(path);
-    }
+    Changes changes;
+    CompareForScript(oldTree, newTree, oldByFold, newByFold, &changes, refuse);
+    std::string exe = ProgramFile(newTree, options, refuse);
+    if (changes.m_removed.empty() && changes.m_created.empty() && changes.m_copied.empty() &&
+        changes.m_goneFolders.empty() && options.m_shortcuts.empty())
+        refuse("OLD and NEW hold the same files and folders, byte for byte: the update would change nothing");
     if (!refusals->empty())
         return false;
-
-    // The script: the target, then what goes, the new folders with parents
-    // before their children (a prefix sorts first), then the copies by folder.
-    plan->m_lines.clear();
-    plan->m_copies.assign(copied.begin(), copied.end());
-    plan->m_lines.push_back("REG " + Quote(options.m_key) + " " + Quote(options.m_name) + " " +
-                            Quote(options.m_description));
-    std::sort(removed.begin(), removed.end());
-    for (const std::string& path : removed)
-        plan->m_lines.push_back("RM " + Quote(ToWindows(path)));
-    std::sort(created.begin(), created.end());
-    for (const std::string& path : created)
-        plan->m_lines.push_back("MKDIR " + Quote(ToWindows(path)));
-
-    std::map<std::string, std::vector<std::string>> copiedByFolder;
-    std::map<std::string, int> filesByFolder;
-    for (const std::string& path : copied)
-        copiedByFolder[FolderOf(path)].push_back(path);
-    for (const auto& [path, entry] : newTree.m_entries)
-        if (!entry.m_isFolder)
-            filesByFolder[FolderOf(path)]++;
-    const std::string source = options.m_filesFolder + "\\";
-    for (const auto& [folder, paths] : copiedByFolder) {
-        const std::string destination = folder.empty() ? "" : ToWindows(folder) + "\\";
-        if (paths.size() >= 2 && static_cast<int>(paths.size()) == filesByFolder[folder]) {
-            plan->m_lines.push_back("CP " + Quote(source + destination + "*") + " " + Quote(destination));
-            continue;
-        }
-        for (const std::string& path : paths)
-            plan->m_lines.push_back("CP " + Quote(source + ToWindows(path)) + " " + Quote(destination));
-    }
-    for (const ShortcutSpec& link : options.m_shortcuts)
-        plan->m_lines.push_back("SHORTCUT " + Quote(link.m_target) + " " + Quote(link.m_arguments) + " " +
-                                Quote(link.m_name));
+    WriteScript(oldTree, newTree, options, changes, exe, plan);
     return true;
 }
 
@@ -248,7 +278,7 @@ bool EncodeScript(const std::vector<std::string>& lines, std::string* bytes, std
     for (const std::string& line : lines) {
         std::string cp932;
         if (!FitsCp932(line, &cp932)) {
-            *error = "the line \"" + line + "\" holds characters that code page 932 cannot hold";
+            *error = "the line \"" + line + "\" " + Cp932Problem(line);
             return false;
         }
         *bytes += cp932 + "\r\n";

@@ -24,11 +24,23 @@ struct GenOptions {
     int m_installDirBytes = 64;
     // The update folder's subfolder that holds the files to copy.
     std::string m_filesFolder = "files";
+    // The program ExecuteProgram names, at the top of NEW; empty: the only
+    // .exe there, if there is exactly one.
+    std::string m_exe;
 };
+
+// The first line of every script zevgen writes: how zevgen knows its own
+// earlier output.
+extern const char kWrittenByZevgen[];
 
 struct GenPlan {
     std::vector<std::string> m_lines;   // the script, one line each, without line ends
     std::vector<std::string> m_copies;  // NEW's files to lay out below the files folder
+    // The folders of OLD that NEW lacks: their files are deleted, and the
+    // folders stay behind, empty (the script has no RMDIR). Topmost first.
+    std::vector<std::string> m_leftBehind;
+    std::vector<std::string> m_warnings;  // one for each topmost folder left behind
+    std::string m_exe;                    // the program named in the script; empty for none
 };
 
 // Fills *plan, or lists in *refusals every path or option the updater cannot

@@ -35,6 +35,12 @@ void OverrideExecutablePath(const std::string& linuxPath);
 // cannot be written.
 bool SetCurrentUserString(const std::string& key, const std::string& valueName, const std::string& text);
 
+// Why the last file call of an update step failed (DeleteFileA, CopyFileA,
+// CreateDirectoryA), as one line: the path, what failed and the system's
+// reason; empty when none failed since ForgetFailedFileCalls.
+std::string LastFailedFileCall();
+void ForgetFailedFileCalls();
+
 // Registry key names match as on Windows: ASCII letters without regard to case.
 bool RegNamesEqual(std::string_view a, std::string_view b);
 // Every key of HKEY_CURRENT_USER below its root, parents before their

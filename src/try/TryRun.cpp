@@ -5,38 +5,41 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <map>
+#include <fstream>
 #include <set>
 #include <vector>
 
 #include "gen/Tree.h"
-#include "host/HeadlessTest.h"
 #include "host/LinuxHost.h"
+#include "host/winapi.h"
 #include "plan/ScriptCommand.h"
 #include "plan/ScriptLineReader.h"
-#include "ui/ProgramResources.h"
-#include "ui/UpdaterDlg.h"
+#include "try/ChildRun.h"
+#include "try/DialogRun.h"
+#include "try/ExpectCheck.h"
+#include "try/PrivateCopy.h"
 
 namespace fs = std::filesystem;
-namespace headless = zev::posix::HeadlessTest;
 
 namespace {
 
-// Where the copies go in the prefix, as Windows paths below C:\.
+// Where the update folder's copy goes in the prefix, below C:\.
 const char kUpdaterFolder[] = "Update";
-const char kInstallFolder[] = "Program Files\\App";
-const char kFailureMarker[] = "\xE2\x86\x92 \xE5\xA4\xB1\xE6\x95\x97";  // the run's failure marker, UTF-8
+const char kDefaultInstallDir[] = "C:\\Program Files\\App";
+const char kFailureMarker[] = "\xE2\x86\x92 \xE5\xA4\xB1\xE6\x95\x97";           // the run's failure marker, UTF-8
+const char kNoMatchEnd[] = " \xE3\x82\x92\xE3\x82\xB3\xE3\x83\x94\xE3\x83\xBC";  // " をコピー", UTF-8
+// zevgen's comment line that names the program: ; ExecuteProgram names "NAME" ...
+const char kProgramLine[] = "; ExecuteProgram names \"";
 
 std::string Utf8(const std::string& cp932)
 {
     return zev::host::Cp932ToUtf8(cp932);
 }
 
-std::string Cannot(const std::string& message)
+int Cannot(const std::string& message)
 {
     std::fprintf(stderr, "zevtry: %s\n", message.c_str());
-    return message;
+    return kTryCannot;
 }
 
 // The plan as the updater reads it, without detecting anything: the same
@@ -57,30 +60,73 @@ bool ReadPlan(const std::string& scriptWindows, CSafeList<TargetEntry>* plan)
     return true;
 }
 
-// The program's file in the install: --exe, else the first shortcut's target,
-// else the only .exe at the top of the install. Code page 932, '\' between names.
-bool FindProgram(const TryOptions& options, TargetEntry& target, const Tree& install, std::string* exe)
+// The program zevgen named in its comment line before the first REG line
+// (code page 932); empty when there is none.
+std::string ProgramZevgenNamed(const std::string& scriptLinux)
 {
-    if (!options.m_exe.empty()) {
-        *exe = zev::host::Utf8ToCp932(options.m_exe);
-        std::replace(exe->begin(), exe->end(), '/', '\\');
-        return true;
+    std::ifstream in(scriptLinux, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (FoldCase(line.substr(0, 4)) == "reg ")
+            break;
+        if (line.compare(0, sizeof kProgramLine - 1, kProgramLine) != 0)
+            continue;
+        size_t end = line.find('"', sizeof kProgramLine - 1);
+        if (end != std::string::npos)
+            return line.substr(sizeof kProgramLine - 1, end - (sizeof kProgramLine - 1));
     }
-    for (int i = 0; i < target.m_operations.GetCount(); i++) {
-        UpdateOperation& op = target.m_operations.ElementAt(i);
-        if (op.m_kind == OP_SHORTCUT && op.m_args[0].GetCharCount() > 0) {
-            *exe = op.m_args[0].GetBuffer();
-            return true;
-        }
+    return "";
+}
+
+// The program's file in the install, code page 932 with '\' between names:
+// --exe, else the one zevgen named, else the only .exe at the top of OLD.
+// Never a shortcut's target: that may lie in any folder of the install.
+bool FindProgram(const TryOptions& options, const std::string& scriptLinux, const Tree& install, std::string* exe)
+{
+    *exe = !options.m_exe.empty() ? zev::host::Utf8ToCp932(options.m_exe) : ProgramZevgenNamed(scriptLinux);
+    if (exe->empty()) {
+        std::vector<std::string> exes;
+        for (const auto& [path, entry] : install.m_entries)
+            if (!entry.m_isFolder && path.find('/') == std::string::npos && path.size() > 4 &&
+                FoldCase(path.substr(path.size() - 4)) == ".exe")
+                exes.push_back(path);
+        if (exes.size() != 1)
+            return false;
+        *exe = zev::host::Utf8ToCp932(exes[0]);
     }
-    std::vector<std::string> exes;
-    for (const auto& [path, entry] : install.m_entries)
-        if (!entry.m_isFolder && path.find('/') == std::string::npos && path.size() > 4 &&
-            FoldCase(path.substr(path.size() - 4)) == ".exe")
-            exes.push_back(path);
-    if (exes.size() != 1)
+    std::replace(exe->begin(), exe->end(), '/', '\\');
+    return true;
+}
+
+// The folders of --install-dir below C:\ (UTF-8), or why it cannot be one.
+bool InstallDirParts(const std::string& given, std::vector<std::string>* parts, std::string* why)
+{
+    std::string path = given;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    while (path.size() > 3 && path.back() == '\\')
+        path.pop_back();
+    if (path.size() < 4 || (path.compare(0, 3, "C:\\") != 0 && path.compare(0, 3, "c:\\") != 0)) {
+        *why = "--install-dir " + given + ": give a folder on C:, such as C:\\Program Files\\Vendor\\App";
         return false;
-    *exe = zev::host::Utf8ToCp932(exes[0]);
+    }
+    size_t start = 3;
+    while (start <= path.size()) {
+        size_t end = std::min(path.find('\\', start), path.size());
+        std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == ".." || part.find_first_of("<>:\"|?*") != std::string::npos) {
+            *why = "--install-dir " + given + ": \"" + part + "\" is no folder name";
+            return false;
+        }
+        parts->push_back(part);
+        start = end + 1;
+    }
+    std::string cp932;
+    if (!zev::host::Utf8ToCp932(path, &cp932)) {
+        *why = "--install-dir " + given + ": holds characters that code page 932 cannot hold";
+        return false;
+    }
     return true;
 }
 
@@ -110,221 +156,55 @@ std::set<std::string> Shortcuts()
     return links;
 }
 
-struct DialogOutcome {
-    std::string m_overview;  // the log box before the run (code page 932)
-    std::string m_shown;     // the log box after it
-    std::string m_status;
-    bool m_ran = false;
-    bool m_failed = false;
-    std::string m_log;  // the whole log text
-};
-
-// The real main dialog, on the headless face: the user presses the run
-// button, waits for the end of the run and leaves with the exit button.
-DialogOutcome RunDialog(const std::string& programLinuxPath)
+void PrintLinksFollowed(const Tree& tree, const char* label)
 {
-    static CWinApp* app = AfxGetApp() != NULL ? AfxGetApp() : new CWinApp;
-    (void)app;
-    RegisterProgramResources();
-    zev::host::OverrideExecutablePath(programLinuxPath);
-    headless::ResetWindowModel();
-
-    DialogOutcome outcome;
-    CUpdaterDlg dlg;
-    headless::SetIdleSteps({
-        [&] {
-            HWND d = headless::ActiveDialog();
-            outcome.m_overview = headless::ControlText(d, IDC_LOG);
-            outcome.m_ran = headless::Click(d, IDOK);
-            if (!outcome.m_ran)
-                headless::Click(d, IDCANCEL);
-        },
-        [&] {
-            HWND d = headless::ActiveDialog();
-            outcome.m_shown = headless::ControlText(d, IDC_LOG);
-            outcome.m_status = headless::ControlText(d, IDC_STATUS);
-            headless::Click(d, IDCANCEL);
-        },
-    });
-    dlg.DoModal();
-    outcome.m_failed = outcome.m_ran && dlg.LastRunFailed();
-    outcome.m_log = dlg.Log().GetBuffer();
-    headless::ResetWindowModel();
-    return outcome;
+    for (const std::string& link : tree.m_links)
+        std::printf("note: %s/%s is a symbolic link: copied as what it leads to\n", label, link.c_str());
 }
 
-void PrintLines(const std::string& utf8, const char* indent)
-{
-    size_t start = 0;
-    while (start < utf8.size()) {
-        size_t end = utf8.find('\n', start);
-        if (end == std::string::npos)
-            end = utf8.size();
-        std::string line = utf8.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::printf("%s%s\n", indent, line.c_str());
-        start = end + 1;
-    }
-}
-
-// The step the run failed at: the log's text before its failure marker.
-std::string FailedStep(const std::string& logUtf8)
-{
-    std::string log = logUtf8;
-    size_t marker = log.rfind(kFailureMarker);
-    if (marker != std::string::npos)
-        log.erase(marker);
-    while (!log.empty() && (log.back() == '\n' || log.back() == '\r'))
-        log.pop_back();
-    size_t lineStart = log.rfind('\n');
-    return lineStart == std::string::npos ? log : log.substr(lineStart + 1);
-}
-
-int CompareWithExpected(const Tree& result, const std::string& expectRoot)
-{
-    Tree expected;
-    std::string error;
-    if (!ReadTree(expectRoot, &expected, &error)) {
-        Cannot("--expect: " + error);
-        return kTryCannot;
-    }
-    std::vector<TreeChange> changes = CompareTrees(result, expected);
-    if (changes.empty()) {
-        std::printf("expect: the result equals %s\n", expectRoot.c_str());
-        return kTrySucceeded;
-    }
-    std::printf("expect: the result differs from %s in %zu places:\n", expectRoot.c_str(), changes.size());
-    for (const TreeChange& change : changes) {
-        const char* what = change.m_isFolder ? "folder" : "file";
-        switch (change.m_kind) {
-        case TreeChange::kAdded:
-            std::printf("  missing %s %s\n", what, change.m_path.c_str());
-            break;
-        case TreeChange::kRemoved:
-            std::printf("  unexpected %s %s\n", what, change.m_path.c_str());
-            break;
-        case TreeChange::kChanged:
-            std::printf("  other content: file %s\n", change.m_path.c_str());
-            break;
-        case TreeChange::kRenamed:
-            std::printf("  %s %s is named %s there\n", what, change.m_oldPath.c_str(), LastName(change.m_path).c_str());
-            break;
-        }
-    }
-    return kTryDiffers;
-}
-
-struct PrefixFolder {
+struct Prefix {
     std::string m_dir;
-    bool m_keep = false;
-    ~PrefixFolder()
-    {
-        std::error_code ec;
-        if (!m_dir.empty() && !m_keep)
-            fs::remove_all(m_dir, ec);
-    }
+    std::string m_driveC;
+    std::string m_updaterLinux;
+    std::string m_installLinux;
+    std::string m_installWindows;  // without a trailing backslash, code page 932
 };
 
-}  // namespace
-
-int TryUpdate(const TryOptions& options)
+// Copies the update folder and the install into the prefix, from trees read
+// through their links: the copies hold no link that leads out of them.
+int CopyIn(const TryOptions& options, const Tree& oldTree, const Prefix& prefix)
 {
-    Tree oldTree;
+    Tree updateTree;
     std::string error;
-    if (!ReadTree(options.m_oldInstall, &oldTree, &error)) {
-        Cannot(error);
-        return kTryCannot;
-    }
-    if (!fs::is_regular_file(fs::path(options.m_updateFolder) / "UPDATE")) {
-        Cannot(options.m_updateFolder + " holds no UPDATE");
-        return kTryCannot;
-    }
-
-    PrefixFolder prefix;
-    char dir[] = "/tmp/zevtry.XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
-        Cannot("cannot make a temporary folder");
-        return kTryCannot;
-    }
-    prefix.m_dir = dir;
-    prefix.m_keep = options.m_keep;
-    setenv("ZEVUPDATE_PREFIX", dir, 1);
-
-    // Scratch copies: the run reads and writes only these.
-    const std::string driveC = prefix.m_dir + "/drive_c";
-    const std::string updaterLinux = driveC + "/" + kUpdaterFolder;
-    const std::string installLinux = driveC + "/Program Files/App";
+    if (!ReadTree(options.m_updateFolder, &updateTree, &error))
+        return Cannot(error);
+    PrintLinksFollowed(updateTree, "UPDATE_FOLDER");
+    PrintLinksFollowed(oldTree, "OLD");
     std::error_code ec;
-    fs::create_directories(driveC + "/Program Files", ec);
-    const auto copyOptions = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
-    if (!ec)
-        fs::copy(options.m_updateFolder, updaterLinux, copyOptions, ec);
-    if (!ec)
-        fs::copy(options.m_oldInstall, installLinux, copyOptions, ec);
-    if (ec) {
-        Cannot("cannot copy into " + prefix.m_dir + ": " + ec.message());
-        return kTryCannot;
-    }
+    fs::create_directories(fs::path(prefix.m_installLinux).parent_path(), ec);
+    if (ec)
+        return Cannot(prefix.m_installLinux + ": " + ec.message());
+    if (!CopyTreeWithoutLinks(updateTree, prefix.m_updaterLinux, &error) ||
+        !CopyTreeWithoutLinks(oldTree, prefix.m_installLinux, &error))
+        return Cannot("cannot copy into the prefix: " + error);
+    return kTrySucceeded;
+}
 
-    CSafeList<TargetEntry> plan;
-    const std::string updaterWindows = std::string("C:\\") + kUpdaterFolder + "\\";
-    if (!ReadPlan(updaterWindows + "UPDATE", &plan) || plan.GetCount() == 0) {
-        Cannot("the script names no program (no REG line is read)");
-        return kTryCannot;
-    }
-    TargetEntry& target = plan.ElementAt(0);
-    std::string exe;
-    if (!FindProgram(options, target, oldTree, &exe)) {
-        Cannot("which file is the program? Give --exe NAME (no shortcut, and not exactly one .exe in " +
-               options.m_oldInstall + ")");
-        return kTryCannot;
-    }
-    const std::string key = target.m_regKey.GetBuffer();
-    const std::string executeProgram = std::string("C:\\") + kInstallFolder + "\\" + exe;
-
-    std::set<std::string> keysBefore = RegistryKeys();
-    std::set<std::string> linksBefore = Shortcuts();
+bool SetUpProgram(const std::string& key, const std::string& executeProgram)
+{
     HKEY hKey = NULL;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL) !=
-            ERROR_SUCCESS ||
-        RegSetValueExA(hKey, "ExecuteProgram", 0, REG_SZ, reinterpret_cast<const BYTE*>(executeProgram.c_str()),
-                       static_cast<DWORD>(executeProgram.size() + 1)) != ERROR_SUCCESS) {
-        if (hKey != NULL)
-            RegCloseKey(hKey);
-        Cannot("cannot write the registry key " + Utf8(key));
-        return kTryCannot;
-    }
-    RegCloseKey(hKey);
-    const std::string setUpKey = "HKEY_CURRENT_USER\\" + Utf8(key);
-    std::printf("installed: %s ExecuteProgram = %s\n", setUpKey.c_str(), Utf8(executeProgram).c_str());
+    bool ok = RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL) ==
+                  ERROR_SUCCESS &&
+              RegSetValueExA(hKey, "ExecuteProgram", 0, REG_SZ, reinterpret_cast<const BYTE*>(executeProgram.c_str()),
+                             static_cast<DWORD>(executeProgram.size() + 1)) == ERROR_SUCCESS;
+    if (hKey != NULL)
+        RegCloseKey(hKey);
+    return ok;
+}
 
-    DialogOutcome outcome = RunDialog(updaterLinux + "/zevupdate.exe");
-
-    std::printf("log:\n");
-    if (!outcome.m_ran) {
-        PrintLines(Utf8(outcome.m_overview), "  ");
-        std::printf("status: %s\nresult: not run (the program counts as not installed)\n",
-                    Utf8(outcome.m_status).c_str());
-        return kTryFailed;
-    }
-    PrintLines(Utf8(outcome.m_shown), "  ");
-    if (outcome.m_log.size() > outcome.m_shown.size() &&
-        outcome.m_log.compare(0, outcome.m_shown.size(), outcome.m_shown) == 0) {
-        std::printf("  (in the log, not shown before the run ended:)\n");
-        PrintLines(Utf8(outcome.m_log.substr(outcome.m_shown.size())), "  ");
-    }
-    std::printf("status: %s\n", Utf8(outcome.m_status).c_str());
-    if (outcome.m_failed)
-        std::printf("result: failed at: %s\n", FailedStep(Utf8(outcome.m_log)).c_str());
-    else
-        std::printf("result: succeeded\n");
-
-    Tree after;
-    if (!ReadTree(installLinux, &after, &error)) {
-        Cannot(error);
-        return kTryCannot;
-    }
+void PrintChanges(const Tree& oldTree, const Tree& after, const std::set<std::string>& linksBefore,
+                  const std::set<std::string>& keysBefore, const std::string& setUpKey)
+{
     std::printf("changes:\n");
     for (const TreeChange& change : CompareTrees(oldTree, after))
         std::printf("  %s\n", DescribeChange(change).c_str());
@@ -335,12 +215,104 @@ int TryUpdate(const TryOptions& options)
         if (!keysBefore.count(registryKey))
             std::printf("  + registry key %s%s\n", registryKey.c_str(),
                         zev::host::RegNamesEqual(registryKey, setUpKey) ? " (set up by zevtry)" : "");
+}
+
+// The whole try, in the child process, with the prefix made.
+int TryInPrefix(const TryOptions& options, const Prefix& prefix)
+{
+    Tree oldTree;
+    std::string error;
+    if (!ReadTree(options.m_oldInstall, &oldTree, &error))
+        return Cannot(error);
+    if (int status = CopyIn(options, oldTree, prefix); status != kTrySucceeded)
+        return status;
+
+    CSafeList<TargetEntry> plan;
+    const std::string updaterWindows = std::string("C:\\") + kUpdaterFolder + "\\";
+    if (!ReadPlan(updaterWindows + "UPDATE", &plan) || plan.GetCount() == 0)
+        return Cannot("the script names no program (no REG line is read)");
+    std::string exe;
+    if (!FindProgram(options, prefix.m_updaterLinux + "/UPDATE", oldTree, &exe))
+        return Cannot("which file is the program? Give --exe NAME (the script does not name it, and there is not "
+                      "exactly one .exe in " +
+                      options.m_oldInstall + ")");
+    const std::string key = options.m_key.empty() ? std::string(plan.ElementAt(0).m_regKey.GetBuffer())
+                                                  : zev::host::Utf8ToCp932(options.m_key);
+    const std::string executeProgram = prefix.m_installWindows + "\\" + exe;
+    const std::string installFolder = executeProgram.substr(0, executeProgram.rfind('\\') + 1);
+
+    std::set<std::string> keysBefore = RegistryKeys();
+    std::set<std::string> linksBefore = Shortcuts();
+    if (!SetUpProgram(key, executeProgram))
+        return Cannot("cannot write the registry key " + Utf8(key));
+    const std::string setUpKey = "HKEY_CURRENT_USER\\" + Utf8(key);
+    std::printf("installed: %s ExecuteProgram = %s\n", setUpKey.c_str(), Utf8(executeProgram).c_str());
+    std::printf("install folder: %s (OLD is copied to %s)\n", Utf8(installFolder).c_str(),
+                Utf8(prefix.m_installWindows).c_str());
+
+    zev::host::ForgetFailedFileCalls();
+    DialogOutcome outcome = RunDialog(prefix.m_updaterLinux + "/zevupdate.exe");
+    PrintRun(outcome);
+    if (!outcome.m_ran)
+        return kTryFailed;
+
+    Tree after;
+    if (!ReadTree(prefix.m_installLinux, &after, &error))
+        return Cannot(error);
+    PrintChanges(oldTree, after, linksBefore, keysBefore, setUpKey);
     if (options.m_keep)
         std::printf("prefix kept: %s\n", prefix.m_dir.c_str());
 
-    if (outcome.m_failed)
-        return kTryFailed;
-    if (!options.m_expect.empty())
-        return CompareWithExpected(after, options.m_expect);
-    return kTrySucceeded;
+    int expected = options.m_expect.empty() ? kTrySucceeded : CompareWithExpected(after, options.m_expect);
+    return outcome.m_failed ? kTryFailed : expected;
+}
+
+// A new private folder for the prefix, in $TMPDIR or /tmp.
+bool MakePrefixDir(std::string* dir)
+{
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zevtry.XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr)
+        return false;
+    *dir = buffer.data();
+    return true;
+}
+
+}  // namespace
+
+int TryUpdate(const TryOptions& options)
+{
+    std::vector<std::string> installParts;
+    std::string why;
+    if (!InstallDirParts(options.m_installDir.empty() ? kDefaultInstallDir : options.m_installDir, &installParts, &why))
+        return Cannot(why);
+    if (FoldCase(installParts[0]) == FoldCase(kUpdaterFolder))
+        return Cannot("--install-dir " + options.m_installDir + ": C:\\" + kUpdaterFolder +
+                      " holds the update folder's copy; give another folder");
+    if (!fs::is_regular_file(fs::path(options.m_updateFolder) / "UPDATE"))
+        return Cannot(options.m_updateFolder + " holds no UPDATE");
+
+    Prefix prefix;
+    if (!MakePrefixDir(&prefix.m_dir))
+        return Cannot("cannot make a temporary folder");
+    setenv("ZEVUPDATE_PREFIX", prefix.m_dir.c_str(), 1);
+    prefix.m_driveC = prefix.m_dir + "/drive_c";
+    prefix.m_updaterLinux = prefix.m_driveC + "/" + kUpdaterFolder;
+    prefix.m_installLinux = prefix.m_driveC;
+    prefix.m_installWindows = "C:";
+    for (const std::string& part : installParts) {
+        prefix.m_installLinux += "/" + part;
+        prefix.m_installWindows += "\\" + zev::host::Utf8ToCp932(part);
+    }
+
+    int status = RunInChild(prefix.m_dir, options.m_keep, [&] { return TryInPrefix(options, prefix); });
+    if (status < 0)
+        status = Cannot("cannot start the run (fork failed)");
+    if (!options.m_keep) {
+        std::error_code ec;
+        fs::remove_all(prefix.m_dir, ec);
+    }
+    return status;
 }

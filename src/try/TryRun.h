@@ -7,9 +7,11 @@
 struct TryOptions {
     std::string m_updateFolder;  // Linux paths
     std::string m_oldInstall;
-    std::string m_expect;  // a tree the result must equal; empty for none
-    std::string m_exe;     // the program's file in the install ('\' or '/'); empty: guess
-    bool m_keep = false;   // leave the prefix for a look afterwards
+    std::string m_expect;      // a tree the result must equal; empty for none
+    std::string m_exe;         // the program's file in the install ('\' or '/'); empty: the script's or the only .exe
+    std::string m_installDir;  // where the copy of the install goes, a C:\ path; empty: C:\Program Files\App
+    std::string m_key;         // the key whose ExecuteProgram is set; empty: the first REG line's
+    bool m_keep = false;       // leave the prefix for a look afterwards
 };
 
 // Exit statuses.

@@ -251,6 +251,8 @@ TEST_F(CopyStepProgram, FifoSourceFailsTheStep)
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_NE(o.out.find("a.dll を C:\\\\A\\\\a.dll としてコピー"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("\"アップデートに失敗しました。\""), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("zevupdate: C:\\A\\a.dll: cannot be copied from "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("a.dll: Access is denied (ERROR_ACCESS_DENIED)\n"), std::string::npos) << o.err;
     EXPECT_EQ(ReadFile(Linux("A/a.dll")), "old");
 }
 
@@ -262,8 +264,20 @@ TEST_F(CopyStepProgram, FileSizeLimitFailsTheStepNotTheProgram)
     EXPECT_EQ(o.status, 1) << "ended by a signal? " << o.err;
     EXPECT_NE(o.out.find("a.dll を C:\\\\A\\\\a.dll としてコピー"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("\"アップデートに失敗しました。\""), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("a.dll: File too large (ERROR_FILE_TOO_LARGE)\n"), std::string::npos) << o.err;
     EXPECT_EQ(ReadFile(Linux("A/a.dll")), "old");
     EXPECT_FALSE(LeftoversIn(Linux("A")));
+}
+
+// The log names the step; stderr says what the system said of it.
+TEST_F(CopyStepProgram, AFolderThatCannotBeMadeIsExplainedOnStderr)
+{
+    WriteScript("REG Software\\Zev\\A A \"\"\r\nMKDIR sub\\deep\r\n");
+    Outcome o = RunProgram("click 1\nwait\ndump\nclick 2\n");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.out.find("ディレクトリ C:\\\\A\\\\sub\\\\deep→ 失敗"), std::string::npos) << o.out;
+    EXPECT_EQ(o.err, "zevupdate: C:\\A\\sub\\deep: the folder cannot be created: No such file or directory "
+                     "(ERROR_PATH_NOT_FOUND)\n");
 }
 
 TEST_F(CopyStepProgram, LinkInTheTargetsPlaceIsReplacedNotWrittenThrough)

@@ -96,6 +96,16 @@ std::map<std::string, std::string> GenTryTest::Snapshot(const std::string& root)
     return entries;
 }
 
+std::map<std::string, std::string> GenTryTest::Contents(const std::string& root)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+        std::string key = item.path().string().substr(root.size() + 1);
+        entries[key] = item.is_directory() ? std::string("folder") : "file " + Slurp(item.path());
+    }
+    return entries;
+}
+
 std::vector<std::string> GenTryTest::Names(const std::string& folder)
 {
     std::vector<std::string> names;

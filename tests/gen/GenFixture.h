@@ -41,6 +41,9 @@ protected:
     // Every file and folder below `root`: path -> permissions and content,
     // read independently of the programs' own tree code.
     static std::map<std::string, std::string> Snapshot(const std::string& root);
+    // Every file and folder below `root`: path -> "folder" or the file's
+    // bytes, read independently of the programs' own tree code.
+    static std::map<std::string, std::string> Contents(const std::string& root);
     // The entries of a folder by name.
     static std::vector<std::string> Names(const std::string& folder);
 

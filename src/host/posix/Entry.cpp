@@ -2,6 +2,7 @@
 // else on its command line, picks the face that shows the dialogs, then runs
 // the application as WinMain would.
 #include "host/posix/kernel32/Encoding.h"
+#include "host/posix/kernel32/FailedCalls.h"
 #include "host/posix/faces/Headless.h"
 #include "host/posix/kernel32/Paths.h"
 #include "host/posix/faces/TerminalFace.h"
@@ -128,6 +129,8 @@ int main(int argc, char** argv)
                                     " (the program reads the UPDATE beside itself)");
     }
     zev::posix::SetFace(face.get());
+    // The log names the step that failed; stderr says why.
+    zev::posix::SayFailedCalls(true);
 
     // The command line as Windows gives it to WinMain: nothing follows the
     // program's name.

@@ -1,6 +1,7 @@
 #include "host/LinuxHost.h"
 
 #include "Encoding.h"
+#include "FailedCalls.h"
 #include "Paths.h"
 #include "Process.h"
 #include "host/posix/advapi32/RegistryStore.h"
@@ -69,6 +70,16 @@ bool SetCurrentUserString(const std::string& key, const std::string& valueName, 
         return static_cast<LONG>(ERROR_SUCCESS);
     });
     return result == ERROR_SUCCESS;
+}
+
+std::string LastFailedFileCall()
+{
+    return posix::LastFailedCall();
+}
+
+void ForgetFailedFileCalls()
+{
+    posix::ForgetFailedCalls();
 }
 
 bool RegNamesEqual(std::string_view a, std::string_view b)

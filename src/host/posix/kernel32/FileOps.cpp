@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "CopyTemps.h"
+#include "Encoding.h"
+#include "FailedCalls.h"
 #include "Faults.h"
 #include "FileCommon.h"
 #include "FileIo.h"
@@ -109,7 +111,7 @@ BOOL Copied(const std::string& target, const std::string& folder, bool folderKno
 
 }  // namespace
 
-BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
+static BOOL DeleteFileHere(LPCSTR lpFileName)
 {
     uint32_t fault;
     if (TakeFault("DeleteFileA", &fault))
@@ -134,7 +136,7 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
     return TRUE;
 }
 
-BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
+static BOOL CopyFileHere(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
 {
     uint32_t fault;
     if (TakeFault("CopyFileA", &fault))
@@ -250,7 +252,7 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     return Copied(target, folder, folderKnown, folderBefore);
 }
 
-BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/)
+static BOOL CreateDirectoryHere(LPCSTR lpPathName)
 {
     uint32_t fault;
     if (TakeFault("CreateDirectoryA", &fault))
@@ -287,4 +289,43 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName)
         return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : Win32ErrorFromErrno(errno, path));
     ForgetFolderListings();
     return TRUE;
+}
+
+// The three calls of the update's file steps, each noting why it failed: the
+// errno of the Linux call behind the error, when it is that call's.
+namespace {
+
+BOOL Noted(BOOL result, const char* action, LPCSTR path)
+{
+    if (result)
+        return result;
+    int err = errno;
+    DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+        NoteFailedCall(action, path, error, err);
+    SetLastError(error);
+    return result;
+}
+
+}  // namespace
+
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName)
+{
+    errno = 0;
+    return Noted(DeleteFileHere(lpFileName), "cannot be deleted", lpFileName);
+}
+
+BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
+{
+    errno = 0;
+    BOOL copied = CopyFileHere(lpExistingFileName, lpNewFileName, bFailIfExists);
+    std::string action =
+        "cannot be copied from " + Cp932ToUtf8(lpExistingFileName != nullptr ? lpExistingFileName : "");
+    return Noted(copied, action.c_str(), lpNewFileName);
+}
+
+BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/)
+{
+    errno = 0;
+    return Noted(CreateDirectoryHere(lpPathName), "the folder cannot be created", lpPathName);
 }

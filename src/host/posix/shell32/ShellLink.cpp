@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Encoding.h"
+#include "FailedCalls.h"
 #include "Faults.h"
 #include "FileCommon.h"
 #include "FileIo.h"
@@ -216,9 +217,12 @@ public:
             name.assign(pszFileName, n);
         }
 
+        errno = 0;
         HRESULT hr = Write(name);
-        if (FAILED(hr))
+        if (FAILED(hr)) {
+            NoteSaveFailed(name, hr);
             return hr;
+        }
         if (fRemember) {
             curFile_ = name;
             dirty_ = false;
@@ -245,6 +249,17 @@ public:
 
 private:
     ~ShellLink() = default;
+
+    // The shortcut step's log names the link; stderr says why it failed.
+    static void NoteSaveFailed(const std::u16string& name, HRESULT hr)
+    {
+        int err = errno;
+        std::string windowsName;
+        Utf16ToCp932(name, &windowsName);
+        const DWORD code = static_cast<DWORD>(hr);
+        const bool fromWin32 = (code >> 16) == 0x8007;
+        NoteFailedCall("the shortcut cannot be saved", windowsName.c_str(), fromWin32 ? (code & 0xFFFF) : code, err);
+    }
 
     HRESULT SetText(const char* api, LPCSTR text, std::string* field)
     {
