@@ -41,10 +41,13 @@ bool HasControl(const std::string& text)
 }
 
 // An argument as the script's reader takes it back: quoted when it is empty
-// or holds a space.
+// or holds a space, or a full-width space (U+3000, UTF-8 here), which the
+// reader keeps in the name but zevcheck takes outside quotes for a mistyped
+// separator.
 std::string Quote(const std::string& argument)
 {
-    if (argument.empty() || argument.find(' ') != std::string::npos)
+    if (argument.empty() || argument.find(' ') != std::string::npos ||
+        argument.find("\xE3\x80\x80") != std::string::npos)
         return "\"" + argument + "\"";
     return argument;
 }

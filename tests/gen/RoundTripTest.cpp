@@ -52,6 +52,10 @@ const RoundTrip kRoundTrips[] = {
     {"names with spaces",
      {{"app.exe", "v1"}, {"My Docs/read me.txt", "1"}, {"Old Stuff/a b.txt", "o"}},
      {{"app.exe", "v1"}, {"My Docs/read me.txt", "2"}, {"My Docs/New Folder/x y.txt", "n"}}},
+    // A full-width space (U+3000) is part of a name: the argument is quoted.
+    {"names with full-width spaces",
+     {{"app.exe", "v1"}, {"新しい\u3000ファイル.txt", "1"}},
+     {{"app.exe", "v1"}, {"新しい\u3000ファイル.txt", "2"}, {"全角\u3000空白/a.txt", "a"}}},
     {"everything at once",
      {{"app.exe", "v1", true}, {"a.bak", "x"}, {"sub/x.txt", "1"}, {"sub/y.txt", "1"}},
      {{"app.exe", "v2"}, {"sub/x.txt", "2"}, {"sub/y.txt", "2"}, {"sub/z/w.txt", "w"}, {"説明.txt", "s"}}},
