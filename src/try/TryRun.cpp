@@ -80,12 +80,12 @@ std::string ProgramZevgenNamed(const std::string& scriptLinux)
     return "";
 }
 
-// The program's file in the install, code page 932 with '\' between names:
+// The program's file in the install, UTF-8 with '\' between names:
 // --exe, else the one zevgen named, else the only .exe at the top of OLD.
 // Never a shortcut's target: that may lie in any folder of the install.
 bool FindProgram(const TryOptions& options, const std::string& scriptLinux, const Tree& install, std::string* exe)
 {
-    *exe = !options.m_exe.empty() ? zev::host::Utf8ToCp932(options.m_exe) : ProgramZevgenNamed(scriptLinux);
+    *exe = !options.m_exe.empty() ? options.m_exe : Utf8(ProgramZevgenNamed(scriptLinux));
     if (exe->empty()) {
         std::vector<std::string> exes;
         for (const auto& [path, entry] : install.m_entries)
@@ -94,7 +94,7 @@ bool FindProgram(const TryOptions& options, const std::string& scriptLinux, cons
                 exes.push_back(path);
         if (exes.size() != 1)
             return false;
-        *exe = zev::host::Utf8ToCp932(exes[0]);
+        *exe = exes[0];
     }
     std::replace(exe->begin(), exe->end(), '/', '\\');
     return true;
@@ -167,7 +167,7 @@ struct Prefix {
     std::string m_driveC;
     std::string m_updaterLinux;
     std::string m_installLinux;
-    std::string m_installWindows;  // without a trailing backslash, code page 932
+    std::string m_installWindows;  // without a trailing backslash, UTF-8
 };
 
 // Copies the update folder and the install into the prefix, from trees read
@@ -190,16 +190,13 @@ int CopyIn(const TryOptions& options, const Tree& oldTree, const Prefix& prefix)
     return kTrySucceeded;
 }
 
-bool SetUpProgram(const std::string& key, const std::string& executeProgram)
+// ExecuteProgram as a Windows machine holds it: the path as it is, so that a
+// name code page 932 cannot hold exactly (an OLD folder or program named
+// with e-acute or U+00A5) is refused as Windows' program refuses it, and the
+// run shows the program not installed rather than updated elsewhere.
+bool SetUpProgram(const std::string& key, const std::string& executeProgramUtf8)
 {
-    HKEY hKey = NULL;
-    bool ok = RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL) ==
-                  ERROR_SUCCESS &&
-              RegSetValueExA(hKey, "ExecuteProgram", 0, REG_SZ, reinterpret_cast<const BYTE*>(executeProgram.c_str()),
-                             static_cast<DWORD>(executeProgram.size() + 1)) == ERROR_SUCCESS;
-    if (hKey != NULL)
-        RegCloseKey(hKey);
-    return ok;
+    return zev::host::SetCurrentUserString(Utf8(key), "ExecuteProgram", executeProgramUtf8);
 }
 
 void PrintChanges(const Tree& oldTree, const Tree& after, const std::set<std::string>& linksBefore,
@@ -246,9 +243,8 @@ int TryInPrefix(const TryOptions& options, const Prefix& prefix)
     if (!SetUpProgram(key, executeProgram))
         return Cannot("cannot write the registry key " + Utf8(key));
     const std::string setUpKey = "HKEY_CURRENT_USER\\" + Utf8(key);
-    std::printf("installed: %s ExecuteProgram = %s\n", setUpKey.c_str(), Utf8(executeProgram).c_str());
-    std::printf("install folder: %s (OLD is copied to %s)\n", Utf8(installFolder).c_str(),
-                Utf8(prefix.m_installWindows).c_str());
+    std::printf("installed: %s ExecuteProgram = %s\n", setUpKey.c_str(), executeProgram.c_str());
+    std::printf("install folder: %s (OLD is copied to %s)\n", installFolder.c_str(), prefix.m_installWindows.c_str());
 
     zev::host::ForgetFailedFileCalls();
     DialogOutcome outcome = RunDialog(prefix.m_updaterLinux + "/zevupdate.exe");
@@ -304,7 +300,7 @@ int TryUpdate(const TryOptions& options)
     prefix.m_installWindows = "C:";
     for (const std::string& part : installParts) {
         prefix.m_installLinux += "/" + part;
-        prefix.m_installWindows += "\\" + zev::host::Utf8ToCp932(part);
+        prefix.m_installWindows += "\\" + part;
     }
 
     int status = RunInChild(prefix.m_dir, options.m_keep, [&] { return TryInPrefix(options, prefix); });

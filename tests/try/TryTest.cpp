@@ -262,6 +262,27 @@ const Unusable kUnusable[] = {
      "\"..\" is no folder name"},
 };
 
+// A program whose file name code page 932 cannot hold exactly: Windows'
+// program refuses its ExecuteProgram and lists it as not installed, and so
+// does the dry run, rather than update the install under a look-alike name
+// (caf?.exe, or x\y.exe in a folder x for x¥y.exe).
+TEST_F(GenTryTest, AProgramWithoutAnExactNameIsNotInstalled)
+{
+    for (const char* exe : {"caf\u00e9.exe", "x\u00a5y.exe"}) {
+        SCOPED_TRACE(exe);
+        std::string oldTree = MakeTree("old", {{exe, "1"}, {"keep.dll", "k"}});
+        std::string update = MakeTree("update", {});
+        WriteFile(update + "/UPDATE", "REG K\\App App Tool\r\nRM *.dll\r\n");
+        ProgramResult run = Run(ZEVTRY, {update, oldTree});
+        EXPECT_EQ(run.m_status, 1) << run.m_out << run.m_err;
+        EXPECT_NE(run.m_out.find("\u00d7 App"), std::string::npos) << "listed as not installed: " << run.m_out;
+        EXPECT_NE(run.m_err.find("cannot hold exactly"), std::string::npos) << run.m_err;
+        EXPECT_EQ(run.m_out.find("を削除"), std::string::npos) << run.m_out;
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+}
+
 TEST_F(GenTryTest, WhatCannotBeTriedIsAUsageError)
 {
     std::string oldTree = MakeTree("old", {{"a.exe", "1"}, {"b.exe", "2"}});
