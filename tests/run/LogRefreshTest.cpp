@@ -76,7 +76,6 @@ TEST(LogRefreshRule, DueOnceTheGapHasPassed)
         EXPECT_EQ(rule.Due(), s.due) << since << " us after the show";
     }
     rule.Reset();
-    clock.Advance(0);
     EXPECT_TRUE(rule.Due()) << "after a reset";
     EXPECT_EQ(rule.GapUs(), 0u);
 }
