@@ -39,7 +39,6 @@ HWND FindWindowByCaption(const char* cp932);
 
 std::string ControlText(HWND dlg, int id);  // code page 932; empty when absent
 bool ControlEnabled(HWND dlg, int id);      // false when absent
-bool ControlVisible(HWND dlg, int id);      // with its dialog; false when absent
 int FocusedControlId();                     // 0 when no control has the focus
 
 // Clicks the control as the user would: only an enabled control on a

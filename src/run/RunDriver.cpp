@@ -2,31 +2,11 @@
 // operations in order, logging as it goes, and stops at the first failure.
 #include "ui/UpdaterDlg.h"
 
-#include <algorithm>
 #include <string>
 
 namespace {
 
 const char kFailureMarker[] = "→ 失敗";
-
-// The log box is given the new text at every refresh and drawn at once,
-// unless taking text in is slow: under Wine's visual theme the box redraws
-// its scroll bars as each piece of text goes in, tens of milliseconds each
-// time, far more than the copy of a small file. A box that took at least
-// kSlowShowMs the last two times is given the text only once
-// kShowCostFactor times that long has passed since the last time, but at
-// least every kMaxShowGapMs: taking text in then costs about a twentieth of
-// the run while it takes up to 20 ms each time, and at a refresh the box is
-// never further behind the log than that. Only a box that takes more than
-// kMaxShowGapMs / kMinShowFactor each time (a machine under heavy load) waits
-// longer, kMinShowFactor times that, so that it never takes more than a
-// fifth of the run. The box is never hidden meanwhile: it takes the mouse
-// and is drawn when uncovered.
-const DWORD kSlowShowMs = 8;
-const DWORD kShowCostFactor = 20;
-const DWORD kMinShowFactor = 4;
-const DWORD kMinShowGapMs = 100;
-const DWORD kMaxShowGapMs = 400;
 
 // A caret position that the log box never reports.
 const DWORD kNoPosition = static_cast<DWORD>(-1);
@@ -38,6 +18,25 @@ void EnableControl(CWnd* dialog, int id, BOOL enable)
 }
 
 }  // namespace
+
+// The log box is given the new text at every refresh and drawn at once,
+// unless taking text in is slow: under Wine's visual theme the box redraws
+// its scroll bars as each piece of text goes in, far longer than the copy of
+// a small file takes. A box that took at least 8 ms the last two times is
+// given the text only once 20 times that long has passed since the last
+// time, but at least every 400 ms: taking text in then costs about a
+// twentieth of the run, and at a refresh the box is never further behind the
+// log than that. Only a box that takes more than 100 ms each time (a machine
+// under heavy load) waits longer, 4 times that, so that it never takes more
+// than a fifth of the run. The box is never hidden meanwhile: it takes the
+// mouse and is drawn when uncovered.
+const zev::RefreshPacing CUpdaterDlg::kLogBoxPacing = {
+    8 * 1000,    // slowShowUs
+    20,          // showCostFactor
+    4,           // minShowFactor
+    100 * 1000,  // minGapUs
+    400 * 1000,  // maxGapUs
+};
 
 void CUpdaterDlg::OnOK()
 {
@@ -51,9 +50,7 @@ void CUpdaterDlg::OnOK()
     m_log = "";
     m_logShown = -1;
     m_logRefreshed = 0;
-    for (DWORD& cost : m_logShowCosts)
-        cost = 0;
-    m_logShowGap = 0;
+    m_logRefresh.Reset();
     m_log += "アップデートの開始\r\n";
     RefreshLog();
 
@@ -112,7 +109,7 @@ void CUpdaterDlg::OnOK()
 void CUpdaterDlg::RefreshLog(bool drawNow)
 {
     m_logRefreshed = m_log.GetLength();
-    if (drawNow || m_logShown < 0 || ::GetTickCount() - m_logShownAt >= m_logShowGap)
+    if (drawNow || m_logShown < 0 || m_logRefresh.Due())
         ShowLog(m_logRefreshed);
     PumpPendingMessages();
 }
@@ -130,7 +127,7 @@ void CUpdaterDlg::ShowLog(int length)
         ::UpdateWindow(hLog);
         return;
     }
-    DWORD started = ::GetTickCount();
+    uint64_t started = m_logRefresh.ShowStarts();
     int from = hLog != NULL && m_logShown >= 0 && m_logShown < length ? m_logShown : 0;
     // The text to put in must end in a NUL: a copy when it stops short of
     // the log's end.
@@ -165,18 +162,7 @@ void CUpdaterDlg::ShowLog(int length)
     if (hLog == NULL)
         return;
     ::UpdateWindow(hLog);
-
-    DWORD now = ::GetTickCount();
-    m_logShowCosts[1] = m_logShowCosts[0];
-    m_logShowCosts[0] = now - started;
-    // No more than a minute, so that the products below cannot overflow.
-    DWORD cost = std::min<DWORD>({m_logShowCosts[0], m_logShowCosts[1], 60 * 1000});
-    if (cost < kSlowShowMs)
-        m_logShowGap = 0;
-    else
-        m_logShowGap =
-            std::max(std::min(kMaxShowGapMs, std::max(kMinShowGapMs, cost * kShowCostFactor)), cost * kMinShowFactor);
-    m_logShownAt = now;
+    m_logRefresh.Shown(started);
 }
 
 void CUpdaterDlg::PumpPendingMessages()

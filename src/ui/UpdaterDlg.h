@@ -4,6 +4,7 @@
 // update, ui/ keeps the window and the README button.
 #pragma once
 
+#include "host/RefreshRule.h"
 #include "host/toolkit/Toolkit.h"
 #include "plan/TargetEntry.h"
 #include "plan/SafeList.h"
@@ -32,6 +33,10 @@ public:
     // drawNow: the step that follows may take long, so the box shows this
     // refresh's text, drawn, before it starts.
     void RefreshLog(bool drawNow = false);
+    // When the log box is given the text of a refresh (run/RunDriver.cpp).
+    static const zev::RefreshPacing kLogBoxPacing;
+    // The clock the log box's pacing reads; tests give their own.
+    void UseClock(const zev::RefreshClock& clock) { m_logRefresh = zev::RefreshRule(kLogBoxPacing, clock); }
     void PumpPendingMessages();
     bool RemoveFiles(TargetEntry& target, UpdateOperation& operation);
     bool MakeDirectory(TargetEntry& target, UpdateOperation& operation);
@@ -72,11 +77,9 @@ protected:
     // (run/RunDriver.cpp): a box that is slow to take text in is given it
     // now and then, so between two times it may hold fewer.
     int m_logRefreshed = 0;
-    // When the box was last given text, how long the last two times took
-    // (milliseconds, newest first), and how long to wait before the next.
-    DWORD m_logShownAt = 0;
-    DWORD m_logShowCosts[2] = {0, 0};
-    DWORD m_logShowGap = 0;
+    // When the box was last given text and what that cost: whether a
+    // refresh gives it the text now.
+    zev::RefreshRule m_logRefresh{kLogBoxPacing, zev::PerformanceCounterClock()};
 
     void ShowLog(int length);
 

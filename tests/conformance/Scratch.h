@@ -73,7 +73,8 @@ private:
     HKEY key_;
 };
 
-// Closes a file or search handle at the end of a scope.
+// Closes a file handle at the end of a scope (CloseHandle; a search handle
+// needs FindClose).
 class HandleCloser {
 public:
     explicit HandleCloser(HANDLE handle) : handle_(handle) {}

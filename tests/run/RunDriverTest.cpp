@@ -3,13 +3,12 @@
 // run, and a quit request in the middle.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/posix/kernel32/Faults.h"
 #include "support/DialogFixture.h"
+#include "support/FakeClock.h"
 
 namespace {
 
@@ -282,6 +281,8 @@ TEST_F(RunDriver, SlowLogBoxShowsALargeCopyBeforeItAndTheLastRefreshAtTheEnd)
     for (const Case& c : cases) {
         WriteScript(c.script);
         CUpdaterDlg dlg;
+        zevtest::FakeClock clock;
+        dlg.UseClock(clock);
         std::string shown;
         g_running = &dlg;
         g_drawn.clear();
@@ -292,7 +293,7 @@ TEST_F(RunDriver, SlowLogBoxShowsALargeCopyBeforeItAndTheLastRefreshAtTheEnd)
                           if (hwnd != ::GetDlgItem(Dialog(), IDC_LOG))
                               return;
                           g_drawn = Text(IDC_LOG);
-                          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                          clock.AdvanceMs(30);
                       });
                       Click(IDOK);
                   },
@@ -331,12 +332,11 @@ TEST_F(RunDriver, SlowLogBoxShowsALargeCopyBeforeItAndTheLastRefreshAtTheEnd)
 
 // A log box that is slow to draw is given text and drawn less often during
 // a run: its drawing takes a small share of the run. Here each refresh
-// waits 5 ms and each draw of the box 30 ms; a box drawn every 100 ms
-// whatever it costs would take about a fifth of the run, at every refresh
-// six sevenths.
+// takes 5 ms and each draw of the box 30 ms, on the dialog's clock; a box
+// drawn every 100 ms whatever it costs would take about a fifth of the run,
+// at every refresh six sevenths.
 TEST_F(RunDriver, SlowLogBoxTakesASmallShareOfTheRun)
 {
-    using Clock = std::chrono::steady_clock;
     WriteScript("REG Software\\Zev\\A A \"\"\r\nCP files\\*.dat \"\"\r\n");
     Install("Software\\Zev\\A", "A");
     const int files = 200;
@@ -344,31 +344,31 @@ TEST_F(RunDriver, SlowLogBoxTakesASmallShareOfTheRun)
         WriteFile(UpdaterDir() + "/files/f" + std::to_string(i) + ".dat", "x");
 
     CUpdaterDlg dlg;
+    zevtest::FakeClock clock;
+    dlg.UseClock(clock);
     int draws = 0;
-    Clock::duration drawing{};
-    Clock::time_point first, last;
+    uint64_t drawingUs = 0, firstUs = 0, lastUs = 0;
     bool started = false;
     // Only what happens while the run is going counts.
     auto during = [&] {
         if (Text(IDC_STATUS) != Sjis("アップデート中です。"))
             return false;
-        last = Clock::now();
+        lastUs = clock.NowMicroseconds();
         if (!started)
-            first = last;
+            firstUs = lastUs;
         started = true;
         return true;
     };
     Run(dlg, {[&] {
                   ht::SetPollHook([&] {
                       if (during())
-                          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                          clock.AdvanceMs(5);
                   });
                   ht::SetPaintHook([&](HWND hwnd) {
                       if (hwnd != ::GetDlgItem(Dialog(), IDC_LOG) || !during())
                           return;
-                      Clock::time_point begin = Clock::now();
-                      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                      drawing += Clock::now() - begin;
+                      clock.AdvanceMs(30);
+                      drawingUs += 30 * 1000;
                       ++draws;
                   });
                   Click(IDOK);
@@ -381,9 +381,8 @@ TEST_F(RunDriver, SlowLogBoxTakesASmallShareOfTheRun)
 
     EXPECT_FALSE(dlg.LastRunFailed());
     EXPECT_GE(draws, 1) << "the box turns to the log as the run starts";
-    auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-    EXPECT_LT(ms(drawing) * 8, ms(last - first))
-        << draws << " draws took " << ms(drawing) << " ms of a run of " << ms(last - first) << " ms";
+    EXPECT_LT(drawingUs * 8, lastUs - firstUs)
+        << draws << " draws took " << drawingUs << " us of a run of " << lastUs - firstUs << " us";
 }
 
 // Refresh points of MKDIR: after "ディレクトリ " and the path, before the

@@ -44,7 +44,6 @@ public:
     CWnd() = default;
     ~CWnd() override;
 
-    HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
 
     // A wrapper for a window that no C++ object owns (controls found by id).
@@ -54,7 +53,6 @@ public:
 
     CWnd* GetDlgItem(int nID) const;
     void SetDlgItemText(int nID, LPCSTR lpszString);
-    void SetWindowText(LPCSTR lpszString);
     BOOL EnableWindow(BOOL bEnable = TRUE);
     CWnd* SetFocus();
     BOOL IsIconic() const;

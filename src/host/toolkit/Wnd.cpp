@@ -115,11 +115,6 @@ void CWnd::SetDlgItemText(int nID, LPCSTR lpszString)
     ::SetDlgItemTextA(m_hWnd, nID, lpszString);
 }
 
-void CWnd::SetWindowText(LPCSTR lpszString)
-{
-    ::SetWindowTextA(m_hWnd, lpszString);
-}
-
 BOOL CWnd::EnableWindow(BOOL bEnable)
 {
     return ::EnableWindow(m_hWnd, bEnable);

@@ -38,10 +38,10 @@ protected:
         return n;
     }
 
-    // Long enough to be seen at work from outside, for seconds: a file takes
-    // a few milliseconds here and ten times that under emulation, and a box
-    // that is slow to take text in (Wine's themed one) gets the run's lines
-    // only every few tenths of a second.
+    // Long enough to be seen at work from outside, for seconds: fewer files
+    // under emulation, where each one takes many times longer; a box that is
+    // slow to take text in (Wine's themed one) gets the run's lines only now
+    // and then.
     int SlowRunFiles() const { return wine_.Emulated() ? 400 : 3000; }
 
     int count_ = 0;
@@ -93,7 +93,8 @@ TEST_F(RunProgressTest, QuitDuringARunLetsItFinishThenEndsTheDialog)
 TEST_F(RunProgressTest, LongRunLogEndsWithTheLastFile)
 {
     CopyMany(1000);
-    // Every refresh hands the whole log to the box: the run takes minutes.
+    // A thousand copies under Wine take long: the timeout grows with the
+    // machine's slowness.
     AutomateResult r = Automate(
         Join(Register(), {"timeout", std::to_string(400 * wine_.Slowness()), "start", updater_, "wait", "ZEV update",
                           "click", "1", "waittext", "1002", RunEnded(), "text", "1001", "click", "2", "exit"}));

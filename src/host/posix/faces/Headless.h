@@ -34,7 +34,6 @@
 
 namespace zev::posix {
 
-Face* HeadlessTestFace();
 std::unique_ptr<Face> MakeHeadlessProcessFace(std::istream& in, std::ostream& out, std::ostream& err);
 
 // The resource id of an icon handle from LoadIconA, or 0.

@@ -63,11 +63,6 @@ bool IsDialogWindow(HWND hwnd)
 
 }  // namespace
 
-Face* HeadlessTestFace()
-{
-    return &TheTestFace();
-}
-
 namespace HeadlessTest {
 
 void ResetWindowModel()
@@ -137,12 +132,6 @@ bool ControlEnabled(HWND dlg, int id)
 {
     HWND control = GetDlgItem(dlg, id);
     return control != NULL && IsWindowEnabled(control);
-}
-
-bool ControlVisible(HWND dlg, int id)
-{
-    HWND control = GetDlgItem(dlg, id);
-    return control != NULL && IsWindowVisible(control);
 }
 
 int FocusedControlId()

@@ -3,8 +3,8 @@
 #include "Encoding.h"
 #include "TerminalPager.h"
 #include "TerminalScreen.h"
+#include "../../RefreshRule.h"
 
-#include <chrono>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -30,7 +30,9 @@ constexpr int kEscapeDelayMs = 25;
 constexpr int kEscapeGapMs = 100;
 constexpr int kWaitSliceMs = 1000;
 constexpr int kHangupRetryMs = 200;
-constexpr int kRunDrawIntervalMs = 100;
+// While the program polls, the screen is drawn at most every 100 ms,
+// whatever a draw costs.
+constexpr zev::RefreshPacing kRunDrawPacing = {0, 0, 0, 100 * 1000, 100 * 1000};
 
 // Sets a UTF-8 character-type locale: the user's when it is one, else
 // C.UTF-8. Returns the user's locale when that is not UTF-8 (the terminal
@@ -151,12 +153,12 @@ struct Tty {
     int outFd = STDOUT_FILENO;
     FILE* in = stdin;
     FILE* out = stdout;
-    bool opened = false;  // our own /dev/tty streams, closed with the face
+    bool opened = false;  // our own streams, closed with the face
 };
 
 class TerminalFaceImpl final : public TerminalFace {
 public:
-    explicit TerminalFaceImpl(const Tty& tty) : tty_(tty) {}
+    TerminalFaceImpl(const Tty& tty, const zev::RefreshClock& clock) : tty_(tty), drawPace_(kRunDrawPacing, clock) {}
 
     ~TerminalFaceImpl() override
     {
@@ -212,7 +214,7 @@ public:
     }
 
     // The program polls at every step of a run, which may be thousands a
-    // second: the screen is drawn at most every kRunDrawIntervalMs then,
+    // second: the screen is drawn at most every so often then (kRunDrawPacing),
     // while keys are still read at every poll and a scroll is drawn at once.
     void PollInput() override
     {
@@ -306,6 +308,7 @@ private:
         }
         if (!Enter())
             return;
+        uint64_t started = drawPace_.ShowStarts();
         view_.Layout(LINES, COLS);
         werase(stdscr);
         if (view_.TooSmall())
@@ -314,17 +317,13 @@ private:
             DrawDialogs(view_);
         wrefresh(stdscr);
         dirty_ = false;
-        lastDraw_ = std::chrono::steady_clock::now();
+        drawPace_.Shown(started);
     }
 
     void DrawIfDue()
     {
-        if (!dirty_)
-            return;
-        auto now = std::chrono::steady_clock::now();
-        if (now - lastDraw_ < std::chrono::milliseconds(kRunDrawIntervalMs))
-            return;
-        DrawIfDirty();
+        if (dirty_ && drawPace_.Due())
+            DrawIfDirty();
     }
 
     // Takes one key or mouse event if one is waiting.
@@ -374,7 +373,7 @@ private:
     std::string closedLog_;
     bool dirty_ = true;
     bool hungUp_ = false;
-    std::chrono::steady_clock::time_point lastDraw_;
+    zev::RefreshRule drawPace_;
     TerminalView view_;
     MouseState mouse_;
 };
@@ -429,7 +428,25 @@ TerminalFace* CreateTerminalFace(std::string* whyNot)
                                     ") is not UTF-8, yet the dialog and its log are written in UTF-8: "
                                     "the terminal must show UTF-8 (LANG=C.UTF-8, for example)\n");
     CatchInterrupts();
-    return new TerminalFaceImpl(tty);
+    return new TerminalFaceImpl(tty, zev::PerformanceCounterClock());
+}
+
+TerminalFace* OpenTerminalFace(int inFd, int outFd, const zev::RefreshClock& clock)
+{
+    Tty tty;
+    tty.inFd = inFd;
+    tty.outFd = outFd;
+    tty.in = fdopen(inFd, "r");
+    tty.out = fdopen(outFd, "w");
+    tty.opened = true;
+    if (tty.in == nullptr || tty.out == nullptr) {
+        if (tty.in != nullptr)
+            std::fclose(tty.in);
+        if (tty.out != nullptr)
+            std::fclose(tty.out);
+        return nullptr;
+    }
+    return new TerminalFaceImpl(tty, clock);
 }
 
 }  // namespace zev::posix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Face.h"
+#include "../../RefreshRule.h"
 
 #include <string>
 
@@ -27,5 +28,11 @@ public:
 // closed (the log) is then written to standard output in UTF-8, where it
 // stays in the scrollback or goes on to the pipe.
 TerminalFace* CreateTerminalFace(std::string* whyNot);
+
+// The face on a terminal that is open already (`inFd` and `outFd`, which the
+// face takes over and closes), with the clock that paces its drawing during
+// a run. It touches neither the locale nor the signals, and draws whatever
+// $TERM says the terminal is.
+TerminalFace* OpenTerminalFace(int inFd, int outFd, const zev::RefreshClock& clock);
 
 }  // namespace zev::posix

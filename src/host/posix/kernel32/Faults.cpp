@@ -1,9 +1,13 @@
 // Armed faults, by call name. A mutex keeps it safe for tests that use threads.
 #include "Faults.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 namespace zev::posix {
@@ -30,10 +34,38 @@ std::map<std::string, Fault>& ArmedFaults()
     return faults;
 }
 
+bool IsFaultPoint(std::string_view api)
+{
+    const auto& points = FaultPoints();
+    return std::find(points.begin(), points.end(), api) != points.end();
+}
+
 }  // namespace
+
+const std::vector<std::string_view>& FaultPoints()
+{
+    static const std::vector<std::string_view> points = {
+        // kernel32
+        "CloseHandle", "CopyFileA", "CreateDirectoryA", "CreateFileA", "DeleteFileA", "FindClose", "FindFirstFileA",
+        "FindNextFileA", "GetFileAttributesA", "GetModuleFileNameA", "GetModuleHandleA", "MultiByteToWideChar",
+        "ReadFile", "RemoveDirectoryA", "SetFileAttributesA", "WideCharToMultiByte", "WriteFile",
+        // the Linux calls of a copy's new file
+        "AT_EMPTY_PATH", "O_TMPFILE", "linkat",
+        // advapi32
+        "RegCloseKey", "RegCreateKeyExA", "RegDeleteKeyA", "RegDeleteValueA", "RegOpenKeyExA", "RegQueryValueExA",
+        "RegSetValueExA",
+        // ole32, shell32 and the shell link's methods
+        "CoCreateInstance", "CoInitialize", "SHGetMalloc", "SHGetPathFromIDListA", "SHGetSpecialFolderLocation",
+        "ShellExecuteA", "IPersistFile::Save", "IShellLinkA::QueryInterface", "IShellLinkA::SetArguments",
+        "IShellLinkA::SetDescription", "IShellLinkA::SetPath"};
+    return points;
+}
 
 void InjectFault(const char* api, uint32_t error, int count, int skip)
 {
+    if (api == nullptr || !IsFaultPoint(api))
+        throw std::invalid_argument(std::string("InjectFault: no call can be made to fail by the name \"") +
+                                    (api != nullptr ? api : "(null)") + "\"");
     std::lock_guard<std::mutex> lock(FaultMutex());
     if (count <= 0) {
         ArmedFaults().erase(api);
@@ -50,6 +82,10 @@ void ClearFaults()
 
 bool TakeFault(const char* api, uint32_t* error)
 {
+    if (!IsFaultPoint(api)) {
+        std::fprintf(stderr, "TakeFault: \"%s\" is not among the fault points (Faults.cpp)\n", api);
+        std::abort();
+    }
     std::lock_guard<std::mutex> lock(FaultMutex());
     auto& faults = ArmedFaults();
     if (faults.empty())

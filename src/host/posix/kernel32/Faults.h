@@ -5,15 +5,25 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zev::posix {
 
+// Every call that can be made to fail, by the name InjectFault takes: the
+// Win32 calls, the COM methods ("IPersistFile::Save") and the Linux calls a
+// copy rests on ("O_TMPFILE", "linkat", "AT_EMPTY_PATH").
+const std::vector<std::string_view>& FaultPoints();
+
 // The next `count` calls of `api` (after `skip` calls that work) fail with
-// `error`: a Win32 error code, or an HRESULT for COM and shell calls.
+// `error`: a Win32 error code, or an HRESULT for COM and shell calls. A name
+// that is not among FaultPoints() throws std::invalid_argument: it would
+// arm nothing, and the test would pass without its fault.
 void InjectFault(const char* api, uint32_t error, int count = 1, int skip = 0);
 void ClearFaults();
 
-// For the implementations: true when this call of `api` is to fail.
+// For the implementations: true when this call of `api` is to fail. `api`
+// must be among FaultPoints(); the process ends when it is not.
 bool TakeFault(const char* api, uint32_t* error);
 
 // The stages of writing a file whole (a copy, the registry hive, a

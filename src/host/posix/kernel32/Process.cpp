@@ -135,3 +135,19 @@ DWORD WINAPI GetTickCount()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<DWORD>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
+
+// The counter is CLOCK_MONOTONIC in nanoseconds: the frequency is fixed, as
+// Windows fixes it at boot.
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency)
+{
+    lpFrequency->QuadPart = 1000 * 1000 * 1000;
+    return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    lpPerformanceCount->QuadPart = static_cast<LONGLONG>(ts.tv_sec) * 1000 * 1000 * 1000 + ts.tv_nsec;
+    return TRUE;
+}

@@ -712,19 +712,6 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFl
     return TRUE;
 }
 
-BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect)
-{
-    if (FindWindowRecord(hDlg) == nullptr || lpRect == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    lpRect->left = DialogUnitsToPixelsX(lpRect->left);
-    lpRect->right = DialogUnitsToPixelsX(lpRect->right);
-    lpRect->top = DialogUnitsToPixelsY(lpRect->top);
-    lpRect->bottom = DialogUnitsToPixelsY(lpRect->bottom);
-    return TRUE;
-}
-
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex)
 {
     Window* w = FindWindowRecordOrFail(hWnd);
