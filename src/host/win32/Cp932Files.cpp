@@ -1,7 +1,6 @@
 // The file calls and the program's own path over the wide calls.
 #include "Cp932Api.h"
 #include "Cp932Text.h"
-#include "host/FoundName.h"
 
 #include <cstring>
 #include <cwchar>
@@ -14,28 +13,6 @@ namespace {
 
 // The longest path the wide calls hand back without the \\?\ form, and more.
 const DWORD kLongestPath = 32768;
-
-// A found entry as the ANSI calls show it.
-void ToFindDataA(const WIN32_FIND_DATAW& wide, WIN32_FIND_DATAA* found)
-{
-    std::memset(found, 0, sizeof *found);
-    found->dwFileAttributes = wide.dwFileAttributes;
-    found->ftCreationTime = wide.ftCreationTime;
-    found->ftLastAccessTime = wide.ftLastAccessTime;
-    found->ftLastWriteTime = wide.ftLastWriteTime;
-    found->nFileSizeHigh = wide.nFileSizeHigh;
-    found->nFileSizeLow = wide.nFileSizeLow;
-    found->dwReserved0 = wide.dwReserved0;
-    found->dwReserved1 = wide.dwReserved1;
-    std::string name;
-    WideToCp932(wide.cFileName, &name);
-    zev::host::FitFoundName(&name, sizeof found->cFileName);
-    std::memcpy(found->cFileName, name.c_str(), name.size() + 1);
-    // The short name is only ever shown exact.
-    std::string shortName;
-    if (WideToCp932(wide.cAlternateFileName, &shortName) && shortName.size() < sizeof found->cAlternateFileName)
-        std::memcpy(found->cAlternateFileName, shortName.c_str(), shortName.size() + 1);
-}
 
 }  // namespace
 
@@ -74,7 +51,7 @@ HANDLE WINAPI Cp932FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA found)
     WIN32_FIND_DATAW entry;
     HANDLE search = FindFirstFileW(wide.get(), &entry);
     if (search != INVALID_HANDLE_VALUE)
-        ToFindDataA(entry, found);
+        zev::win32::ToFindDataA(entry, found);
     return search;
 }
 
@@ -83,7 +60,7 @@ BOOL WINAPI Cp932FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA found)
     WIN32_FIND_DATAW entry;
     if (!FindNextFileW(search, &entry))
         return FALSE;
-    ToFindDataA(entry, found);
+    zev::win32::ToFindDataA(entry, found);
     return TRUE;
 }
 

@@ -117,18 +117,8 @@ public:
         std::vector<wchar_t> wide(MAX_PATH, L'\0');
         WIN32_FIND_DATAW wideFound;
         HRESULT hr = wide_->GetPath(wide.data(), MAX_PATH, found != NULL ? &wideFound : NULL, flags);
-        if (found != NULL && SUCCEEDED(hr)) {
-            ZeroMemory(found, sizeof *found);
-            found->dwFileAttributes = wideFound.dwFileAttributes;
-            found->ftCreationTime = wideFound.ftCreationTime;
-            found->ftLastAccessTime = wideFound.ftLastAccessTime;
-            found->ftLastWriteTime = wideFound.ftLastWriteTime;
-            found->nFileSizeHigh = wideFound.nFileSizeHigh;
-            found->nFileSizeLow = wideFound.nFileSizeLow;
-            std::string name;
-            if (WideToCp932(wideFound.cFileName, &name))
-                CopyOut(name, found->cFileName, sizeof found->cFileName);
-        }
+        if (found != NULL && SUCCEEDED(hr))
+            ToFindDataA(wideFound, found);
         return TextOut(hr, wide.data(), file, size);
     }
     STDMETHODIMP GetDescription(LPSTR name, int size) override

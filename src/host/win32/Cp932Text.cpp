@@ -1,5 +1,7 @@
 #include "Cp932Text.h"
 
+#include "host/FoundName.h"
+
 #include <climits>
 #include <cstring>
 #include <cwchar>
@@ -100,6 +102,26 @@ bool WideToCp932(const wchar_t* wide, size_t units, std::string* cp932)
 bool WideToCp932(const wchar_t* wide, std::string* cp932)
 {
     return WideToCp932(wide, std::wcslen(wide), cp932);
+}
+
+void ToFindDataA(const WIN32_FIND_DATAW& wide, WIN32_FIND_DATAA* found)
+{
+    std::memset(found, 0, sizeof *found);
+    found->dwFileAttributes = wide.dwFileAttributes;
+    found->ftCreationTime = wide.ftCreationTime;
+    found->ftLastAccessTime = wide.ftLastAccessTime;
+    found->ftLastWriteTime = wide.ftLastWriteTime;
+    found->nFileSizeHigh = wide.nFileSizeHigh;
+    found->nFileSizeLow = wide.nFileSizeLow;
+    found->dwReserved0 = wide.dwReserved0;
+    found->dwReserved1 = wide.dwReserved1;
+    std::string name;
+    WideToCp932(wide.cFileName, &name);
+    zev::host::FitFoundName(&name, sizeof found->cFileName);
+    std::memcpy(found->cFileName, name.c_str(), name.size() + 1);
+    std::string shortName;
+    if (WideToCp932(wide.cAlternateFileName, &shortName) && shortName.size() < sizeof found->cAlternateFileName)
+        std::memcpy(found->cAlternateFileName, shortName.c_str(), shortName.size() + 1);
 }
 
 bool CopyOut(const std::string& text, char* buffer, size_t size)

@@ -37,6 +37,10 @@ private:
     bool ok_;
 };
 
+// A found entry as the ANSI calls show it: the name as WideToCp932 gives it,
+// cut to fit (host/FoundName.h); the short name only when it is exact.
+void ToFindDataA(const WIN32_FIND_DATAW& wide, WIN32_FIND_DATAA* found);
+
 // Copies `text` into an ANSI call's buffer of `size` bytes. False (and an
 // empty buffer when it has room for one) when it does not fit whole.
 bool CopyOut(const std::string& text, char* buffer, size_t size);
