@@ -41,7 +41,4 @@ inline unsigned char FoldAsciiCase(unsigned char c)
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-// ASCII-only case folding comparison, as names are matched.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 }  // namespace zev::posix

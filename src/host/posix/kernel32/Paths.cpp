@@ -184,23 +184,6 @@ std::string LocationToWindowsUtf8(const WindowsLocation& loc)
     return path;
 }
 
-}  // namespace
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = FoldAsciiCase(static_cast<unsigned char>(a[i]));
-        unsigned char y = FoldAsciiCase(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-namespace {
-
 // The prefix last seen ready (drive_c and users made), so that each path on
 // a drive does not look for them again. A drive folder found missing later
 // drops it (see LocationToLinux).
