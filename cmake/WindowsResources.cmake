@@ -32,9 +32,6 @@ set(ZEV_GENRES_DATA ${ZEV_SRC}/ui/resources/DialogTemplates.cpp ${ZEV_SRC}/ui/re
 set(ZEV_MANIFEST ${ZEV_SRC}/ui/resources/app.manifest)
 
 set(ZEV_GENRES ${CMAKE_CURRENT_BINARY_DIR}/genres-host)
-set(ZEV_RES ${CMAKE_CURRENT_BINARY_DIR}/zevupdate.res)
-set(ZEV_ICO ${CMAKE_CURRENT_BINARY_DIR}/zevupdate.ico)
-set(ZEV_RES_OBJECT ${CMAKE_CURRENT_BINARY_DIR}/zevupdate_res.o)
 
 list(TRANSFORM ZEV_VERSION_DEFINITIONS PREPEND -D OUTPUT_VARIABLE ZEV_GENRES_FLAGS)
 if(ZEV_WERROR)
@@ -48,17 +45,26 @@ add_custom_command(OUTPUT ${ZEV_GENRES}
   COMMENT "Building the resource generator with the host compiler"
   VERBATIM)
 
-add_custom_command(OUTPUT ${ZEV_RES} ${ZEV_ICO}
-  COMMAND ${ZEV_GENRES} ${ZEV_MANIFEST} ${ZEV_RES} ${ZEV_ICO}
-  DEPENDS ${ZEV_GENRES} ${ZEV_MANIFEST}
-  COMMENT "Writing zevupdate.res"
-  VERBATIM)
+# NAME.res and NAME.ico from MANIFEST and the shared template and icon data,
+# and NAME_res.o for the link; the object's path goes into OUT_VAR.
+function(zev_resource_object name manifest out_var)
+  set(res ${CMAKE_CURRENT_BINARY_DIR}/${name}.res)
+  set(ico ${CMAKE_CURRENT_BINARY_DIR}/${name}.ico)
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/${name}_res.o)
+  add_custom_command(OUTPUT ${res} ${ico}
+    COMMAND ${ZEV_GENRES} ${manifest} ${res} ${ico}
+    DEPENDS ${ZEV_GENRES} ${manifest}
+    COMMENT "Writing ${name}.res"
+    VERBATIM)
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${ZEV_WINDRES} -J res -O coff -i ${res} -o ${object}
+    DEPENDS ${res}
+    COMMENT "Converting ${name}.res to an object"
+    VERBATIM)
+  set(${out_var} ${object} PARENT_SCOPE)
+endfunction()
 
-add_custom_command(OUTPUT ${ZEV_RES_OBJECT}
-  COMMAND ${ZEV_WINDRES} -J res -O coff -i ${ZEV_RES} -o ${ZEV_RES_OBJECT}
-  DEPENDS ${ZEV_RES}
-  COMMENT "Converting zevupdate.res to an object"
-  VERBATIM)
+zev_resource_object(zevupdate ${ZEV_MANIFEST} ZEV_RES_OBJECT)
 
 # Its own target, so that the resources can be built (and checked) alone.
 add_custom_target(zevupdate_resources DEPENDS ${ZEV_RES_OBJECT})
@@ -78,19 +84,7 @@ if(ZEV_ANY_CP_MANIFEST_TEXT STREQUAL ZEV_MANIFEST_TEXT OR ZEV_ANY_CP_MANIFEST_TE
 endif()
 set(ZEV_ANY_CP_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/app-any-cp.manifest)
 file(WRITE ${ZEV_ANY_CP_MANIFEST} "${ZEV_ANY_CP_MANIFEST_TEXT}")
-set(ZEV_ANY_CP_RES ${CMAKE_CURRENT_BINARY_DIR}/zevupdate-any-cp.res)
-set(ZEV_ANY_CP_ICO ${CMAKE_CURRENT_BINARY_DIR}/zevupdate-any-cp.ico)
-set(ZEV_ANY_CP_RES_OBJECT ${CMAKE_CURRENT_BINARY_DIR}/zevupdate-any-cp_res.o)
-add_custom_command(OUTPUT ${ZEV_ANY_CP_RES} ${ZEV_ANY_CP_ICO}
-  COMMAND ${ZEV_GENRES} ${ZEV_ANY_CP_MANIFEST} ${ZEV_ANY_CP_RES} ${ZEV_ANY_CP_ICO}
-  DEPENDS ${ZEV_GENRES} ${ZEV_ANY_CP_MANIFEST}
-  COMMENT "Writing zevupdate-any-cp.res"
-  VERBATIM)
-add_custom_command(OUTPUT ${ZEV_ANY_CP_RES_OBJECT}
-  COMMAND ${ZEV_WINDRES} -J res -O coff -i ${ZEV_ANY_CP_RES} -o ${ZEV_ANY_CP_RES_OBJECT}
-  DEPENDS ${ZEV_ANY_CP_RES}
-  COMMENT "Converting zevupdate-any-cp.res to an object"
-  VERBATIM)
+zev_resource_object(zevupdate-any-cp ${ZEV_ANY_CP_MANIFEST} ZEV_ANY_CP_RES_OBJECT)
 add_executable(zevupdate-any-cp ${ZEV_SRC}/app/TheApp.cpp ${ZEV_ANY_CP_RES_OBJECT})
 target_link_libraries(zevupdate-any-cp PRIVATE zev_main zev_updater)
 target_link_options(zevupdate-any-cp PRIVATE -static -mwindows)

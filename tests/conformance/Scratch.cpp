@@ -32,15 +32,18 @@ bool ReadWholeFile(const std::string& path, std::string* bytes)
 {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
+    return h != INVALID_HANDLE_VALUE && ReadToEndAndClose(h, bytes);
+}
+
+bool ReadToEndAndClose(HANDLE file, std::string* bytes)
+{
     bytes->clear();
     char buffer[4096];
     DWORD got = 0;
     BOOL ok;
-    while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr)) && got > 0)
+    while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got > 0)
         bytes->append(buffer, got);
-    CloseHandle(h);
+    CloseHandle(file);
     return ok;
 }
 

@@ -20,6 +20,8 @@ std::string UniqueName(const char* prefix);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // The whole content of a file, or false.
 bool ReadWholeFile(const std::string& path, std::string* bytes);
+// What is left of an open file, which is closed afterwards; false when a read fails.
+bool ReadToEndAndClose(HANDLE file, std::string* bytes);
 
 // Removes a folder and everything in it (read-only files included).
 void RemoveTree(const std::string& path);

@@ -8,6 +8,7 @@
 
 #include "DialogFromTemplate.h"
 #include "KnownDifferences.h"
+#include "Scratch.h"
 #include "SystemNames.h"
 
 namespace conformance {
@@ -138,16 +139,7 @@ bool ReadFileNamedUtf8(const std::string& folder, const std::string& name, std::
 {
     HANDLE h = CreateFileW(WidePath(folder, name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    bytes->clear();
-    char buffer[4096];
-    DWORD got = 0;
-    BOOL ok;
-    while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr)) && got > 0)
-        bytes->append(buffer, got);
-    CloseHandle(h);
-    return ok;
+    return h != INVALID_HANDLE_VALUE && ReadToEndAndClose(h, bytes);
 }
 
 namespace {
