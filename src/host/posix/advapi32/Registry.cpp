@@ -5,6 +5,7 @@
 #include "Encoding.h"
 #include "Faults.h"
 #include "RegistryStore.h"
+#include "StderrNotes.h"
 #include "Win32Api.h"
 
 #include <algorithm>
@@ -228,8 +229,9 @@ LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, 
         std::string key = "HKEY_CURRENT_USER";
         for (const std::string& name : names)
             key += "\\" + name;
-        SayOnce("zevupdate: " + HivePath() + ": " + key + " \"" + value.name + "\" = \"" + value.fileText +
-                "\" holds a character that code page 932 cannot hold exactly; the value is not read\n");
+        SayOnStderr("zevupdate: " + HivePath() + ": " + key + " \"" + value.name + "\" = \"" + value.fileText +
+                        "\" holds a character that code page 932 cannot hold exactly; the value is not read\n",
+                    true);
         return ERROR_NO_UNICODE_TRANSLATION;
     }
 

@@ -6,6 +6,7 @@
 #include "Faults.h"
 #include "FileIo.h"
 #include "Paths.h"
+#include "StderrNotes.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -39,63 +40,15 @@ LONG WriteHiveFile(const std::string& dir, const std::string& text, ReplaceFailu
     return ReplaceFileWhole(dir + "/user.reg", text, options, failure) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
-// ------------------------------------------------------------------ stderr
-
-// What the store has said on stderr. A terminal face may draw over it, so on
-// a terminal it is said again when the program ends.
-struct Notes {
-    std::mutex mutex;
-    std::vector<std::string> said;  // each text once
-};
-
-Notes& SaidNotes()
-{
-    static Notes* notes = new Notes;  // never destroyed: the exit handler reads it
-    return *notes;
-}
-
-void SayNotesAgainAtExit()
-{
-    Notes& notes = SaidNotes();
-    std::lock_guard<std::mutex> guard(notes.mutex);
-    if (isatty(STDERR_FILENO))
-        for (const std::string& note : notes.said)
-            std::fputs(note.c_str(), stderr);
-}
-
-// Puts `note` (one line) on stderr; with `once`, only when it has not been said yet.
-void Say(const std::string& note, bool once)
-{
-    Notes& notes = SaidNotes();
-    std::lock_guard<std::mutex> guard(notes.mutex);
-    bool known = std::find(notes.said.begin(), notes.said.end(), note) != notes.said.end();
-    if (once && known)
-        return;
-    if (!known)
-        notes.said.push_back(note);
-    std::fputs(note.c_str(), stderr);
-    static std::once_flag registered;
-    std::call_once(registered, [] { std::atexit(SayNotesAgainAtExit); });
-}
-
-}  // namespace
-
-void SayOnce(const std::string& note)
-{
-    Say(note, true);
-}
-
-namespace {
-
 // A change that could not be saved: the caller gets an error, as on Windows,
 // and the person running the program learns which file and why. The same
 // failure again (every key of a start on a full disk) is said once.
 void ReportWriteFailure(const ReplaceFailure& failure)
 {
     int error = failure.error != 0 ? failure.error : EIO;
-    Say("zevupdate: " + failure.file + ": " + std::system_category().message(error) +
-            "; the registry change is not saved, and user.reg is left as it was\n",
-        true);
+    SayOnStderr("zevupdate: " + failure.file + ": " + std::system_category().message(error) +
+                    "; the registry change is not saved, and user.reg is left as it was\n",
+                true);
 }
 
 // ------------------------------------------------------------------ cache
@@ -151,9 +104,9 @@ void ReportCorrupt(HiveCache& cache, size_t line)
     cache.reportedCorrupt = cache.id;
     char text[64];
     std::snprintf(text, sizeof text, ":%zu", line);
-    Say("zevupdate: " + cache.path + text +
-            ": cannot read this registry file; no installation is seen, and the file is left as it is\n",
-        false);
+    SayOnStderr("zevupdate: " + cache.path + text +
+                    ": cannot read this registry file; no installation is seen, and the file is left as it is\n",
+                false);
 }
 
 // Brings `cache` up to the file at `path`. Called with the cache's mutex held.

@@ -34,8 +34,4 @@ LONG ReadHive(const HiveUse& use);
 using HiveChange = std::function<LONG(RegKeyNode& root, bool* changed)>;
 LONG UpdateHive(const HiveChange& change);
 
-// Puts a one-line note on stderr once per process (and again at the end on a
-// terminal, where a face may have drawn over it).
-void SayOnce(const std::string& note);
-
 }  // namespace zev::posix

@@ -1,16 +1,12 @@
 #include "FailedCalls.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "Encoding.h"
 #include "FileCommon.h"
+#include "StderrNotes.h"
 
 namespace zev::posix {
 namespace {
@@ -19,23 +15,12 @@ struct FailedCalls {
     std::mutex mutex;
     bool say = false;
     std::string last;
-    std::vector<std::string> said;
 };
 
 FailedCalls& State()
 {
-    static FailedCalls* state = new FailedCalls;  // never destroyed: the exit handler reads it
+    static FailedCalls* state = new FailedCalls;  // never destroyed: a call made as the program ends may fail too
     return *state;
-}
-
-// A terminal face may have drawn over what was said while it ran.
-void SayAgainAtExit()
-{
-    FailedCalls& state = State();
-    std::lock_guard<std::mutex> guard(state.mutex);
-    if (isatty(STDERR_FILENO))
-        for (const std::string& line : state.said)
-            std::fprintf(stderr, "zevupdate: %s\n", line.c_str());
 }
 
 // The error's name, as a person searching for it would type it.
@@ -120,12 +105,8 @@ void NoteFailedCall(const char* action, LPCSTR windowsPath, DWORD error, int err
     FailedCalls& state = State();
     std::lock_guard<std::mutex> guard(state.mutex);
     state.last = line;
-    if (!state.say)
-        return;
-    std::fprintf(stderr, "zevupdate: %s\n", line.c_str());
-    state.said.push_back(line);
-    static std::once_flag registered;
-    std::call_once(registered, [] { std::atexit(SayAgainAtExit); });
+    if (state.say)
+        SayOnStderr("zevupdate: " + line + "\n", false);
 }
 
 void SayFailedCalls(bool on)
