@@ -20,11 +20,14 @@ std::string UniqueName(const char* prefix)
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
+    return h != INVALID_HANDLE_VALUE && WriteAllAndClose(h, bytes);
+}
+
+bool WriteAllAndClose(HANDLE file, const std::string& bytes)
+{
     DWORD written = 0;
-    BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(h);
+    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
     return ok && written == bytes.size();
 }
 

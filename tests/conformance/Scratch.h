@@ -18,6 +18,8 @@ std::string UniqueName(const char* prefix);
 
 // Writes `bytes` into a new file (or replaces it); false when it cannot.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// Writes `bytes` into an open file, which is closed afterwards.
+bool WriteAllAndClose(HANDLE file, const std::string& bytes);
 // The whole content of a file, or false.
 bool ReadWholeFile(const std::string& path, std::string* bytes);
 // What is left of an open file, which is closed afterwards; false when a read fails.

@@ -122,12 +122,7 @@ bool MakeFileNamedUtf8(const std::string& folder, const std::string& name, const
 {
     HANDLE h = CreateFileW(WidePath(folder, name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(h);
-    return ok && written == bytes.size();
+    return h != INVALID_HANDLE_VALUE && WriteAllAndClose(h, bytes);
 }
 
 bool MakeFolderNamedUtf8(const std::string& folder, const std::string& name)
