@@ -1,0 +1,91 @@
+#include "names/WindowsNames.h"
+
+#include <algorithm>
+
+namespace zev::names {
+
+namespace {
+
+// The next character of a UTF-8 name as one or two UTF-16 units; a byte that
+// starts no well-formed character comes back as 0xDC00 + byte (a lone low
+// surrogate, which no well-formed name holds) so that it equals only itself.
+struct Units {
+    char16_t unit[2];
+    int count;
+};
+
+Units NextUnits(std::string_view text, size_t* pos)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(*pos);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                                     : lead >= 0xF0 && lead <= 0xF4   ? 4
+                                                                                                       : 0;
+    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool valid = length != 0 && *pos + length <= text.size();
+    for (size_t i = 1; valid && i < length; ++i) {
+        const unsigned char next = byte(*pos + i);
+        valid = (next & 0xC0) == 0x80;
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (valid && length == 3)
+        valid = code >= 0x800 && (code < 0xD800 || code > 0xDFFF);
+    if (valid && length == 4)
+        valid = code >= 0x10000 && code <= 0x10FFFF;
+    if (!valid) {
+        ++*pos;
+        return {{static_cast<char16_t>(0xDC00 + lead), 0}, 1};
+    }
+    *pos += length;
+    if (code < 0x10000)
+        return {{static_cast<char16_t>(code), 0}, 1};
+    code -= 0x10000;
+    return {{static_cast<char16_t>(0xD800 + (code >> 10)), static_cast<char16_t>(0xDC00 + (code & 0x3FF))}, 2};
+}
+
+// The name's units, each upper-cased.
+std::u16string UpperUnits(std::string_view name)
+{
+    std::u16string units;
+    units.reserve(name.size());
+    for (size_t pos = 0; pos < name.size();) {
+        const Units next = NextUnits(name, &pos);
+        for (int i = 0; i < next.count; ++i)
+            units.push_back(UpperCaseUnit(next.unit[i]));
+    }
+    return units;
+}
+
+}  // namespace
+
+char16_t UpperCaseUnit(char16_t unit)
+{
+    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
+}
+
+std::string NameCaseKey(std::string_view name)
+{
+    const std::u16string units = UpperUnits(name);
+    std::string key;
+    key.reserve(units.size() * 2);
+    for (char16_t unit : units) {
+        key.push_back(static_cast<char>(unit >> 8));
+        key.push_back(static_cast<char>(unit & 0xFF));
+    }
+    return key;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return UpperUnits(a) == UpperUnits(b);
+}
+
+bool NameOrderLess(std::string_view a, std::string_view b)
+{
+    const std::u16string x = UpperUnits(a), y = UpperUnits(b);
+    if (x != y)
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+    return a < b;
+}
+
+}  // namespace zev::names

@@ -1,0 +1,28 @@
+// File and registry names compared as Windows compares them: case folded by
+// the upper-case mapping Windows uses, one UTF-16 unit at a time, and names
+// ordered as NTFS orders a folder. Names are UTF-8; a byte that starts no
+// well-formed character is a unit of its own, equal only to itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zev::names {
+
+// The upper-case form Windows gives a UTF-16 unit (the unit itself when it
+// has none).
+char16_t UpperCaseUnit(char16_t unit);
+
+// A key equal for two names exactly when Windows takes them for the same
+// name. Only for comparing keys with each other.
+std::string NameCaseKey(std::string_view name);
+
+// Whether two names are the same name to Windows.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// The order of names in an NTFS folder: by their upper-cased UTF-16 units,
+// as unsigned numbers. Names that differ only in case, which one folder on
+// Linux can hold, come in the order of their bytes.
+bool NameOrderLess(std::string_view a, std::string_view b);
+
+}  // namespace zev::names
