@@ -99,13 +99,51 @@ int CopyInto(CopyTemp* out, int in, const struct stat& from, const std::string& 
     return 0;
 }
 
-// The folder's listing learns the new name.
-BOOL Copied(const std::string& target, const std::string& folder, bool folderKnown, const struct stat& folderBefore)
+// Why an existing file `to` may not be replaced by a copy of `from`; 0 when
+// it may. A symbolic link in the target's place is replaced, never written
+// through.
+DWORD OverwriteRefused(const struct stat& to, const struct stat& from, BOOL failIfExists)
 {
-    if (folderKnown)
-        NoteEntryAdded(folder, target.substr(target.find_last_of('/') + 1), folderBefore);
-    else
-        ForgetFolderListings();
+    if (failIfExists)
+        return ERROR_FILE_EXISTS;
+    if (S_ISLNK(to.st_mode))
+        return 0;
+    if (S_ISDIR(to.st_mode) || IsReadOnly(to))
+        return ERROR_ACCESS_DENIED;
+    if ((to.st_dev == from.st_dev && to.st_ino == from.st_ino) ||
+        OpenConflicts(to.st_dev, to.st_ino, GENERIC_WRITE | DELETE, 0))
+        return ERROR_SHARING_VIOLATION;
+    return 0;
+}
+
+// A copy made under a new name in a folder where, before the name was made,
+// another process made the same name in another case: on Windows that was
+// one name, and the copy would have replaced its file. The copy takes that
+// file's place (its checks as any existing file's), or is undone.
+BOOL SettleCaseTwin(const std::string& target, const std::string& folder, const struct stat& folderStatus,
+                    const struct stat& from, BOOL failIfExists)
+{
+    std::string twin;
+    if (!FindCaseTwin(folder, folderStatus, target.substr(target.find_last_of('/') + 1), &twin))
+        return TRUE;
+    const std::string twinPath = folder + "/" + twin;
+    struct stat to;
+    DWORD refused = lstat(twinPath.c_str(), &to) == 0 ? OverwriteRefused(to, from, failIfExists) : 0;
+    if (refused == 0 && rename(target.c_str(), twinPath.c_str()) == 0)
+        return TRUE;
+    const DWORD error = refused ? refused : Win32ErrorFromErrno(errno, twinPath);
+    unlink(target.c_str());
+    return Fail(error);
+}
+
+// A copy is done: the folder's listing is told when no watch tells it, and a
+// new name is checked for a case twin made meanwhile.
+BOOL Copied(const std::string& target, const std::string& folder, bool newName, bool folderKnown,
+            const struct stat& folderStatus, const struct stat& from, BOOL failIfExists)
+{
+    ForgetFolderListings();
+    if (newName && folderKnown)
+        return SettleCaseTwin(target, folder, folderStatus, from, failIfExists);
     return TRUE;
 }
 
@@ -172,10 +210,10 @@ static BOOL CopyFileHere(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL b
         return Fail(ERROR_SHARING_VIOLATION);
 
     std::string folder = FolderOf(target);
-    struct stat folderBefore;
+    struct stat folderStatus;  // the folder's device and inode name its listing
     bool folderKnown = seen.folderKnown;
     if (folderKnown)
-        folderBefore = seen.folder;
+        folderStatus = seen.folder;
     if (RemoveStaleCopyTemps(folder)) {
         // The folder has changed since it was looked at.
         ForgetFolderListings();
@@ -204,13 +242,13 @@ static BOOL CopyFileHere(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL b
         exists = false;
     }
     if (!folderKnown)
-        folderKnown = stat(folder.c_str(), &folderBefore) == 0;
+        folderKnown = stat(folder.c_str(), &folderStatus) == 0;
     if (!exists) {
         CopyTemp unnamed;
         if (unnamed.CreateUnnamed(folder, from.st_mode & 0777)) {
             int err = CopyInto(&unnamed, in.get(), from, target);
             if (err == 0)
-                return Copied(target, folder, folderKnown, folderBefore);
+                return Copied(target, folder, true, folderKnown, folderStatus, from, bFailIfExists);
             if (err != EEXIST && err != ENOLINK)
                 return FailTarget(err, target);
             // Copied again below, from the start.
@@ -227,16 +265,8 @@ static BOOL CopyFileHere(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL b
     }
 
     if (exists) {
-        // A symbolic link in the target's place is replaced, never written through.
-        if (bFailIfExists)
-            return Fail(ERROR_FILE_EXISTS);
-        if (!S_ISLNK(to.st_mode)) {
-            if (S_ISDIR(to.st_mode) || IsReadOnly(to))
-                return Fail(ERROR_ACCESS_DENIED);
-            if ((to.st_dev == from.st_dev && to.st_ino == from.st_ino) ||
-                OpenConflicts(to.st_dev, to.st_ino, GENERIC_WRITE | DELETE, 0))
-                return Fail(ERROR_SHARING_VIOLATION);
-        }
+        if (DWORD refused = OverwriteRefused(to, from, bFailIfExists))
+            return Fail(refused);
     }
 
     // Over an existing file (or on a file system without unnamed files),
@@ -249,7 +279,7 @@ static BOOL CopyFileHere(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL b
         return FailTarget(errno, target);
     if (int err = CopyInto(&out, in.get(), from, target))
         return Fail(Win32ErrorFromErrno(err, target));
-    return Copied(target, folder, folderKnown, folderBefore);
+    return Copied(target, folder, !exists, folderKnown, folderStatus, from, bFailIfExists);
 }
 
 static BOOL CreateDirectoryHere(LPCSTR lpPathName)

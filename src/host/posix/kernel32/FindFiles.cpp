@@ -1,9 +1,11 @@
-// FindFirstFileA, FindNextFileA, FindClose. A search reads its whole
-// directory at the start: "." and ".." first (not in a drive's root), then
-// the matching names in case-insensitive order.
-#include <dirent.h>
+// FindFirstFileA, FindNextFileA, FindClose. A search takes its folder's
+// names at the start, from the folder's listing (FolderListings.h): "." and
+// ".." first (not in a drive's root), then the matching names in the order
+// of an NTFS folder. A name without wildcards takes only the names that are
+// it to Windows, without going through the others.
 #include <errno.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,10 +16,13 @@
 #include "Encoding.h"
 #include "Faults.h"
 #include "FileCommon.h"
+#include "FileIo.h"
+#include "FolderListings.h"
 #include "PathParse.h"
 #include "Win32Api.h"
 #include "WildcardMatch.h"
 #include "host/FoundName.h"
+#include "names/WindowsNames.h"
 
 using namespace zev::posix;
 
@@ -68,25 +73,18 @@ HANDLE Fail(DWORD error)
     return INVALID_HANDLE_VALUE;
 }
 
-// Byte order of the names with ASCII letters folded; ties by the exact bytes.
-bool NameLess(const std::string& a, const std::string& b)
+// A pattern that can match only names that are it to Windows: no wildcard,
+// and no trailing dot or space, which the DOS rules of a pattern read apart.
+bool IsExactPattern(std::string_view pattern)
 {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = FoldAsciiCase(static_cast<unsigned char>(a[i]));
-        unsigned char y = FoldAsciiCase(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return a < b;
+    return pattern.find_first_of("*?") == std::string_view::npos && pattern.back() != '.' && pattern.back() != ' ';
 }
 
 // The entry for `name` in the folder open as `dirFd`, or false when it is
-// gone. Looked at relative to the folder, so that a
-// search of many files does not walk the folder's whole path for each.
-bool MakeEntry(int dirFd, const std::string& name, FoundEntry* entry)
+// gone. Looked at relative to the folder, so that a search of many files
+// does not walk the folder's whole path for each; `dirFd` may be AT_FDCWD
+// with `at` the entry's whole path.
+bool MakeEntry(int dirFd, const std::string& at, const std::string& name, FoundEntry* entry)
 {
     // A character without a code page 932 form of its own (and a
     // backslash) shows as '?', as the matcher counts it: a name that matched
@@ -95,7 +93,7 @@ bool MakeEntry(int dirFd, const std::string& name, FoundEntry* entry)
     std::string cp932 = Utf8NameToCp932(name);
     zev::host::FitFoundName(&cp932, MAX_PATH);
     struct stat st;
-    if (fstatat(dirFd, name.c_str(), &st, 0) != 0 && fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(dirFd, at.c_str(), &st, 0) != 0 && fstatat(dirFd, at.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     *entry = FoundEntry();
     entry->attributes = AttributesFromStat(st);
@@ -134,46 +132,56 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     const bool driveRoot = location.components.empty();
 
     std::string dir;
-    if (!LocationToLinux(location, &dir))
+    PathStatus seen;
+    if (!LocationToLinux(location, &dir, &seen))
         return INVALID_HANDLE_VALUE;
+    // The lookup has looked at the folder itself when it is no link.
     struct stat st;
-    if (stat(dir.c_str(), &st) != 0)
+    if (seen.kind == PathStatus::kExists && S_ISDIR(seen.file.st_mode))
+        st = seen.file;
+    else if (stat(dir.c_str(), &st) != 0)
         return Fail(ERROR_PATH_NOT_FOUND);
     // A file where the folder should be: Windows opens the folder as one and
     // gets "not a directory".
     if (!S_ISDIR(st.st_mode))
         return Fail(ERROR_DIRECTORY);
-    DIR* d = opendir(dir.c_str());
-    if (!d)
-        return Fail(Win32ErrorFromErrno(errno, dir));
+    const bool exact = IsExactPattern(pattern);
     std::vector<std::string> names;
-    while (const dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (MatchesWildcard(pattern, name))
-            names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end(), NameLess);
-    const int dirFd = dirfd(d);
+    if (!(exact ? ListNamesLike(dir, st, pattern, &names) : ListFolderNames(dir, st, &names)))
+        return Fail(Win32ErrorFromErrno(errno, dir));
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name) { return !MatchesWildcard(pattern, name); }),
+                names.end());
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return zev::names::NameOrderLess(a, b); });
 
     auto search = std::make_unique<FindSearch>();
     search->entries.reserve(names.size() + (driveRoot ? 0 : 2));
     FoundEntry entry;
-    if (!driveRoot) {
-        for (const char* dots : {".", ".."}) {
-            if (MatchesWildcard(pattern, dots) && MakeEntry(dirFd, dots, &entry)) {
-                entry.name = dots;
+    if (exact) {
+        // Usually one name: looked at by its path, without opening the folder.
+        for (const std::string& name : names) {
+            if (MakeEntry(AT_FDCWD, dir + "/" + name, name, &entry))
                 search->entries.push_back(std::move(entry));
+        }
+    } else {
+        UniqueFd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dirFd.valid())
+            return Fail(Win32ErrorFromErrno(errno, dir));
+        if (!driveRoot) {
+            for (const std::string dots : {".", ".."}) {
+                if (MatchesWildcard(pattern, dots) && MakeEntry(dirFd.get(), dots, dots, &entry)) {
+                    entry.name = dots;
+                    search->entries.push_back(std::move(entry));
+                }
             }
         }
+        for (std::string& name : names) {
+            if (MakeEntry(dirFd.get(), name, name, &entry))
+                search->entries.push_back(std::move(entry));
+            std::string().swap(name);  // the list of names goes as the entries come
+        }
     }
-    for (std::string& name : names) {
-        if (MakeEntry(dirFd, name, &entry))
-            search->entries.push_back(std::move(entry));
-        std::string().swap(name);  // the list of names goes as the entries come
-    }
-    closedir(d);
     if (search->entries.empty())
         return Fail(ERROR_FILE_NOT_FOUND);
 

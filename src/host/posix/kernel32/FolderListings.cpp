@@ -1,31 +1,47 @@
 // The folder listings and the missing-name memo, with the one mutex that
-// guards them both.
+// guards them, the watches and their queue.
 #include "FolderListings.h"
 
 #include <dirent.h>
-#include <time.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 
-#include "PathParse.h"
+#include "FolderWatch.h"
+#include "names/WindowsNames.h"
 
 namespace zev::posix {
 
 namespace {
 
-// A folder's names, and the status of the folder they were read at.
-struct FolderListing {
+struct FolderId {
     dev_t dev = 0;
     ino_t ino = 0;
-    struct timespec mtime = {0, 0}, ctime = {0, 0};
-    std::unordered_map<std::string, std::string> byLower;  // the smallest spelling of each
-    // A name this process added since the status above was taken, at `added`:
-    // the next status taken (the next lookup in the folder, usually the copy's
-    // own next file) is the folder after it, with no extra look.
-    bool addedSince = false;
-    struct timespec added = {0, 0};
+    bool operator==(const FolderId&) const = default;
+};
+
+struct FolderIdHash {
+    size_t operator()(const FolderId& id) const
+    {
+        return std::hash<ino_t>()(id.ino) ^ (std::hash<dev_t>()(id.dev) << 1);
+    }
+};
+
+FolderId IdOf(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino};
+}
+
+// A folder's names by their case key; the names of one key (a Linux folder
+// may hold several) in the order of their bytes.
+struct FolderListing {
+    int watch = -1;                          // -1: none; kept current by the times below
+    struct timespec mtime = {}, ctime = {};  // the folder's when read, for a folder without a watch
+    uint64_t version = 0;                    // changes with every change applied
+    std::unordered_map<std::string, std::vector<std::string>> byKey;
 };
 
 struct MissingName {
@@ -33,86 +49,172 @@ struct MissingName {
     std::string key;  // prefix and Windows path
     std::string linuxPath;
     PathStatus status;
-    struct timespec when = {0, 0};
+    FolderId folder;
+    uint64_t version = 0;  // the folder's listing when the name was found missing
 };
 
+// Folders listed at once; past this the listings start again.
 constexpr size_t kMaxListings = 64;
-constexpr long kMissingNameNanoseconds = 100 * 1000 * 1000;
-// How long the status after a name this process added may be taken as the
-// folder's next one. Another process's change within that time would go
-// unseen by the listing; it only ever serves names not found as written.
-constexpr long kAddedNameNanoseconds = 10 * 1000 * 1000;
 
-// The one owner of the listings and of the memo.
+// The one owner of the listings, the watches and the memo.
 struct Listings {
     std::mutex mutex;
-    std::unordered_map<std::string, FolderListing> byFolder;
+    std::unordered_map<FolderId, FolderListing, FolderIdHash> byFolder;
+    std::unordered_map<int, FolderId> byWatch;
     MissingName missing;
+    uint64_t versions = 0;
     size_t reads = 0;  // folders read whole, for the tests
 };
 
+Listings& TheListings();
+
+// A child of fork must not read the parent's queue: it starts with nothing.
+void LockBeforeFork()
+{
+    TheListings().mutex.lock();
+}
+
+void UnlockInParent()
+{
+    TheListings().mutex.unlock();
+}
+
+void StartAgainInChild()
+{
+    Listings& listings = TheListings();
+    listings.byFolder.clear();
+    listings.byWatch.clear();
+    listings.missing.valid = false;
+    ForgetWatchesAfterFork();
+    listings.mutex.unlock();
+}
+
 Listings& TheListings()
 {
-    static Listings listings;
-    return listings;
-}
-
-bool SameState(const FolderListing& listing, const struct stat& st)
-{
-    return listing.dev == st.st_dev && listing.ino == st.st_ino && listing.mtime.tv_sec == st.st_mtim.tv_sec &&
-           listing.mtime.tv_nsec == st.st_mtim.tv_nsec && listing.ctime.tv_sec == st.st_ctim.tv_sec &&
-           listing.ctime.tv_nsec == st.st_ctim.tv_nsec;
-}
-
-void SetState(FolderListing* listing, const struct stat& st)
-{
-    listing->dev = st.st_dev;
-    listing->ino = st.st_ino;
-    listing->mtime = st.st_mtim;
-    listing->ctime = st.st_ctim;
-}
-
-struct timespec Now()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-}
-
-bool IsRecent(const struct timespec& when, long nanoseconds)
-{
-    struct timespec now = Now();
-    long elapsed = (now.tv_sec - when.tv_sec) * 1000000000L + (now.tv_nsec - when.tv_nsec);
-    return elapsed >= 0 && elapsed < nanoseconds;
-}
-
-// Whether the listing still describes the folder whose status is `st`.
-bool IsCurrent(FolderListing* listing, const struct stat& st)
-{
-    if (listing->addedSince) {
-        listing->addedSince = false;
-        if (listing->dev == st.st_dev && listing->ino == st.st_ino && IsRecent(listing->added, kAddedNameNanoseconds)) {
-            SetState(listing, st);
-            return true;
-        }
-        return false;
-    }
-    return SameState(*listing, st);
-}
-
-std::string AsciiLower(std::string_view name)
-{
-    std::string lower(name);
-    for (char& c : lower)
-        c = static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(c)));
-    return lower;
+    static Listings* listings = [] {
+        auto* made = new Listings;  // used by fork handlers until the process ends
+        pthread_atfork(LockBeforeFork, UnlockInParent, StartAgainInChild);
+        return made;
+    }();
+    return *listings;
 }
 
 void AddName(FolderListing* listing, std::string_view name)
 {
-    auto [it, added] = listing->byLower.try_emplace(AsciiLower(name), name);
-    if (!added && name < it->second)
-        it->second = std::string(name);
+    std::vector<std::string>& names = listing->byKey[zev::names::NameCaseKey(name)];
+    auto at = std::lower_bound(names.begin(), names.end(), name);
+    if (at == names.end() || *at != name)
+        names.emplace(at, name);
+}
+
+void RemoveName(FolderListing* listing, std::string_view name)
+{
+    auto bucket = listing->byKey.find(zev::names::NameCaseKey(name));
+    if (bucket == listing->byKey.end())
+        return;
+    std::vector<std::string>& names = bucket->second;
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    if (names.empty())
+        listing->byKey.erase(bucket);
+}
+
+void DropListing(Listings* listings, std::unordered_map<FolderId, FolderListing, FolderIdHash>::iterator it)
+{
+    if (it->second.watch >= 0) {
+        EndWatch(it->second.watch);
+        listings->byWatch.erase(it->second.watch);
+    }
+    listings->byFolder.erase(it);
+}
+
+void DropAll(Listings* listings)
+{
+    while (!listings->byFolder.empty())
+        DropListing(listings, listings->byFolder.begin());
+    listings->missing.valid = false;
+}
+
+void ApplyEvent(const FolderEvent& event, void* context)
+{
+    auto* listings = static_cast<Listings*>(context);
+    if (event.kind == FolderEvent::kEventsLost) {
+        DropAll(listings);
+        return;
+    }
+    auto watched = listings->byWatch.find(event.watch);
+    if (watched == listings->byWatch.end())
+        return;  // a watch ended since the event was queued
+    auto it = listings->byFolder.find(watched->second);
+    if (event.kind == FolderEvent::kFolderGone) {
+        DropListing(listings, it);
+        return;
+    }
+    FolderListing& listing = it->second;
+    listing.version = ++listings->versions;
+    if (event.kind == FolderEvent::kNameAdded)
+        AddName(&listing, event.name);
+    else
+        RemoveName(&listing, event.name);
+}
+
+bool SameTimes(const FolderListing& listing, const struct stat& st)
+{
+    return listing.mtime.tv_sec == st.st_mtim.tv_sec && listing.mtime.tv_nsec == st.st_mtim.tv_nsec &&
+           listing.ctime.tv_sec == st.st_ctim.tv_sec && listing.ctime.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+// Reads the folder `dir`, which is `id`, whole, watching it first so that no
+// change made meanwhile is missed. Null, with errno set, when it cannot be
+// read, or is no longer the folder `id`.
+FolderListing* ReadListing(Listings* listings, const std::string& dir, FolderId id, const struct stat& st)
+{
+    if (listings->byFolder.size() >= kMaxListings)
+        DropAll(listings);
+    FolderListing listing;
+    listing.watch = WatchFolder(dir);
+    DIR* d = opendir(dir.c_str());
+    struct stat opened;
+    if (!d || fstat(dirfd(d), &opened) != 0 || IdOf(opened) != id) {
+        if (d) {
+            closedir(d);
+            errno = ENOENT;  // the path names another folder now
+        }
+        EndWatch(listing.watch);
+        return nullptr;
+    }
+    ++listings->reads;
+    listing.mtime = st.st_mtim;
+    listing.ctime = st.st_ctim;
+    listing.version = ++listings->versions;
+    while (const dirent* e = readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..")
+            AddName(&listing, name);
+    }
+    closedir(d);
+    if (listing.watch >= 0)
+        listings->byWatch[listing.watch] = id;
+    return &listings->byFolder.insert_or_assign(id, std::move(listing)).first->second;
+}
+
+// The listing of `dir` (status `st`) as the folder is now.
+FolderListing* CurrentListing(Listings* listings, const std::string& dir, const struct stat& st)
+{
+    DrainFolderEvents(ApplyEvent, listings);
+    const FolderId id = IdOf(st);
+    auto it = listings->byFolder.find(id);
+    if (it != listings->byFolder.end()) {
+        if (it->second.watch >= 0 || SameTimes(it->second, st))
+            return &it->second;
+        DropListing(listings, it);
+    }
+    return ReadListing(listings, dir, id, st);
+}
+
+const std::vector<std::string>* NamesOfKey(const FolderListing& listing, std::string_view name)
+{
+    auto bucket = listing.byKey.find(zev::names::NameCaseKey(name));
+    return bucket == listing.byKey.end() ? nullptr : &bucket->second;
 }
 
 }  // namespace
@@ -128,28 +230,37 @@ bool FindCaseVariant(const std::string& dir, const std::string& name, std::strin
         return false;
     Listings& listings = TheListings();
     std::lock_guard<std::mutex> lock(listings.mutex);
-    auto it = listings.byFolder.find(dir);
-    if (it == listings.byFolder.end() || !IsCurrent(&it->second, st)) {
-        DIR* d = opendir(dir.c_str());
-        if (!d)
-            return false;
-        ++listings.reads;
-        if (listings.byFolder.size() >= kMaxListings)
-            listings.byFolder.clear();
-        FolderListing listing;
-        SetState(&listing, st);
-        while (const dirent* e = readdir(d)) {
-            std::string_view entry = e->d_name;
-            if (entry != "." && entry != "..")
-                AddName(&listing, entry);
-        }
-        closedir(d);
-        it = listings.byFolder.insert_or_assign(dir, std::move(listing)).first;
-    }
-    auto named = it->second.byLower.find(AsciiLower(name));
-    if (named == it->second.byLower.end())
+    const FolderListing* listing = CurrentListing(&listings, dir, st);
+    const std::vector<std::string>* names = listing ? NamesOfKey(*listing, name) : nullptr;
+    if (!names)
         return false;
-    *found = named->second;
+    *found = names->front();
+    return true;
+}
+
+bool ListFolderNames(const std::string& dir, const struct stat& dirStatus, std::vector<std::string>* names)
+{
+    Listings& listings = TheListings();
+    std::lock_guard<std::mutex> lock(listings.mutex);
+    const FolderListing* listing = CurrentListing(&listings, dir, dirStatus);
+    if (!listing)
+        return false;
+    names->clear();
+    for (const auto& [key, spellings] : listing->byKey)
+        names->insert(names->end(), spellings.begin(), spellings.end());
+    return true;
+}
+
+bool ListNamesLike(const std::string& dir, const struct stat& dirStatus, const std::string& name,
+                   std::vector<std::string>* names)
+{
+    Listings& listings = TheListings();
+    std::lock_guard<std::mutex> lock(listings.mutex);
+    const FolderListing* listing = CurrentListing(&listings, dir, dirStatus);
+    if (!listing)
+        return false;
+    const std::vector<std::string>* like = NamesOfKey(*listing, name);
+    *names = like ? *like : std::vector<std::string>();
     return true;
 }
 
@@ -158,13 +269,18 @@ void RememberMissingName(const std::string& key, const std::string& linuxPath, c
     Listings& listings = TheListings();
     std::lock_guard<std::mutex> lock(listings.mutex);
     MissingName& missing = listings.missing;
-    missing.valid = !key.empty();
-    if (missing.valid) {
-        missing.key = key;
-        missing.linuxPath = linuxPath;
-        missing.status = status;
-        missing.when = Now();
-    }
+    missing.valid = false;
+    if (key.empty() || status.kind != PathStatus::kMissing || !status.folderKnown)
+        return;
+    auto it = listings.byFolder.find(IdOf(status.folder));
+    if (it == listings.byFolder.end() || it->second.watch < 0)
+        return;  // only a watched folder shows a case twin made before the copy's link
+    missing.valid = true;
+    missing.key = key;
+    missing.linuxPath = linuxPath;
+    missing.status = status;
+    missing.folder = it->first;
+    missing.version = it->second.version;
 }
 
 bool TakeMissingName(const std::string& key, std::string* linuxPath, PathStatus* status)
@@ -175,38 +291,42 @@ bool TakeMissingName(const std::string& key, std::string* linuxPath, PathStatus*
     if (!missing.valid || missing.key != key)
         return false;
     missing.valid = false;
-    if (!IsRecent(missing.when, kMissingNameNanoseconds))
+    auto it = listings.byFolder.find(missing.folder);
+    if (it == listings.byFolder.end() || it->second.version != missing.version)
         return false;
     *linuxPath = missing.linuxPath;
     *status = missing.status;
     return true;
 }
 
-void NoteEntryAdded(const std::string& folder, const std::string& name, const struct stat& folderBefore)
+bool FindCaseTwin(const std::string& folder, const struct stat& folderStatus, const std::string& name,
+                  std::string* twin)
 {
     Listings& listings = TheListings();
     std::lock_guard<std::mutex> lock(listings.mutex);
-    listings.missing.valid = false;
-    auto it = listings.byFolder.find(folder);
-    if (it == listings.byFolder.end())
-        return;
-    // `folderBefore` may be the first status taken since the last name this
-    // process added (a copy over an existing file, whose lookup needed no
-    // listing, right after a new one).
-    if (!IsCurrent(&it->second, folderBefore)) {
-        listings.byFolder.erase(it);  // changed by someone else meanwhile: read it again when needed
-        return;
+    const FolderListing* listing = CurrentListing(&listings, folder, folderStatus);
+    const std::vector<std::string>* names = listing ? NamesOfKey(*listing, name) : nullptr;
+    if (!names)
+        return false;
+    for (const std::string& other : *names) {
+        if (other != name) {
+            *twin = other;
+            return true;
+        }
     }
-    AddName(&it->second, name);
-    it->second.addedSince = true;
-    it->second.added = Now();
+    return false;
 }
 
 void ForgetFolderListings()
 {
     Listings& listings = TheListings();
     std::lock_guard<std::mutex> lock(listings.mutex);
-    listings.byFolder.clear();
+    for (auto it = listings.byFolder.begin(); it != listings.byFolder.end();) {
+        if (it->second.watch < 0)
+            it = listings.byFolder.erase(it);
+        else
+            ++it;
+    }
     listings.missing.valid = false;
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Paths.h"
+
 namespace zev::posix {
 
 struct WindowsLocation {
@@ -24,6 +26,8 @@ bool ParseWindowsPath(std::string_view utf8, bool wildcardsInLast, WindowsLocati
 // exist keeps its spelling. Fails with ERROR_PATH_NOT_FOUND for a drive that
 // has no folder.
 bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath);
+// The same, with what the lookup saw of the file on the way (Paths.h).
+bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, PathStatus* status);
 
 // Converts a code page 932 path to UTF-8 and checks its length, as the ANSI
 // calls do. On failure sets the last error and returns false.

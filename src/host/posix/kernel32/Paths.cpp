@@ -313,17 +313,6 @@ bool ParseWindowsPath(std::string_view utf8, bool wildcardsInLast, WindowsLocati
 
 namespace {
 
-bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, PathStatus* status);
-
-}  // namespace
-
-bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath)
-{
-    return LocationToLinux(location, linuxPath, nullptr);
-}
-
-namespace {
-
 // Forgets that the prefix was ready and makes it again; false when it was
 // not known ready (PrefixDir has just made it, so nothing changes).
 bool MadePrefixAgain()
@@ -336,6 +325,13 @@ bool MadePrefixAgain()
     }
     PrefixDir();
     return true;
+}
+
+}  // namespace
+
+bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath)
+{
+    return LocationToLinux(location, linuxPath, nullptr);
 }
 
 bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, PathStatus* status)
@@ -409,8 +405,6 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, Pa
     *linuxPath = std::move(path);
     return true;
 }
-
-}  // namespace
 
 bool ToLinuxPath(const char* windowsPath, std::string* linuxPath)
 {

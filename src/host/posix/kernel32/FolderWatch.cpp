@@ -1,0 +1,83 @@
+// The inotify instance behind the folder listings.
+#include "FolderWatch.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace zev::posix {
+
+namespace {
+
+constexpr uint32_t kWatchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
+
+// -2: not tried yet; -1: inotify cannot be had in this process.
+int g_instance = -2;
+
+int Instance()
+{
+    if (g_instance == -2)
+        g_instance = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    return g_instance;
+}
+
+FolderEvent ToFolderEvent(const inotify_event& e)
+{
+    const std::string_view name = e.len ? std::string_view(e.name, strnlen(e.name, e.len)) : std::string_view();
+    if (e.mask & IN_Q_OVERFLOW)
+        return {FolderEvent::kEventsLost, e.wd, {}};
+    if (e.mask & (IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT))
+        return {FolderEvent::kFolderGone, e.wd, {}};
+    if (e.mask & (IN_CREATE | IN_MOVED_TO))
+        return {FolderEvent::kNameAdded, e.wd, name};
+    return {FolderEvent::kNameRemoved, e.wd, name};
+}
+
+}  // namespace
+
+int WatchFolder(const std::string& dir)
+{
+    const int instance = Instance();
+    if (instance < 0)
+        return -1;
+    return inotify_add_watch(instance, dir.c_str(), kWatchedChanges);
+}
+
+void EndWatch(int watch)
+{
+    if (watch >= 0 && g_instance >= 0)
+        inotify_rm_watch(g_instance, watch);
+}
+
+void DrainFolderEvents(void (*apply)(const FolderEvent& event, void* context), void* context)
+{
+    if (g_instance < 0)
+        return;
+    alignas(inotify_event) char buffer[64 * 1024];
+    while (true) {
+        const ssize_t n = read(g_instance, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;  // EAGAIN: empty
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            // A folder's own moves and attribute changes are not subscribed;
+            // anything else names a change to its entries or its end.
+            apply(ToFolderEvent(*e), context);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+}
+
+void ForgetWatchesAfterFork()
+{
+    if (g_instance >= 0)
+        close(g_instance);
+    g_instance = -2;
+}
+
+}  // namespace zev::posix
