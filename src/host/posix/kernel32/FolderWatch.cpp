@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint32_t kWatchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
 
+constexpr size_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
+
 // -2: not tried yet; -1: inotify cannot be had in this process.
 int g_instance = -2;
 
@@ -65,11 +67,14 @@ void DrainFolderEvents(void (*apply)(const FolderEvent& event, void* context), v
             return;  // EAGAIN: empty
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-            // A folder's own moves and attribute changes are not subscribed;
-            // anything else names a change to its entries or its end.
             apply(ToFolderEvent(*e), context);
             at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         }
+        // A read hands over every queued event that fits: room left for the
+        // largest one means the queue was empty, and asking again would only
+        // be told so.
+        if (sizeof buffer - static_cast<size_t>(n) >= kLargestEvent)
+            return;
     }
 }
 
