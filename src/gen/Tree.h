@@ -51,10 +51,9 @@ struct TreeChange {
 };
 
 // What turns `before` into `after`: names match as Windows matches them
-// (names::NameCaseKey);
-// a name whose case differs is kRenamed; a file whose bytes differ is
-// kChanged; a path that is a file on one side and a folder on the other is
-// removed and added.
+// (names::NameCaseKey); a name whose case differs is kRenamed; a file whose
+// bytes differ is kChanged; a path that is a file on one side and a folder on
+// the other is removed and added.
 std::vector<TreeChange> CompareTrees(const Tree& before, const Tree& after);
 // "+ file a/b.txt" and so on.
 std::string DescribeChange(const TreeChange& change);

@@ -61,6 +61,7 @@ Units NextUnits(std::string_view text, size_t* pos)
 
 char16_t UpperCaseUnit(char16_t unit)
 {
+    // Most names are ASCII: no search for them.
     if (unit < 0x80)
         return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
     const auto* end = std::end(kUpperCaseRanges);

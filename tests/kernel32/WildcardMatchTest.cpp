@@ -52,11 +52,11 @@ const WildcardCase kCases[] = {
 const WildcardCase kWindowsUnits[] = {
     {"\uFF21.txt", "\uFF41.txt", true},                      // full-width A and a
     {"*.\uFF34\uFF38\uFF34", "a.\uFF54\uFF58\uFF54", true},  // *.ＴＸＴ / a.ｔｘｔ
-    {"\u03C9*", "\u03A9.TXT", true},                          // Greek omega
-    {"\u0434\u043E?.txt", "\u0414\u041E\u041C.txt", true},     // Cyrillic
+    {"\u03C9*", "\u03A9.TXT", true},                         // Greek omega
+    {"\u0434\u043E?.txt", "\u0414\u041E\u041C.txt", true},   // Cyrillic
     {"\u0451", "\u0401", true},
     {"\u2170.txt", "\u2160.TXT", true},  // Roman numeral one
-    {"\uFF21.txt", "A.txt", false},       // full-width and ASCII are two letters
+    {"\uFF21.txt", "A.txt", false},      // full-width and ASCII are two letters
     {"a?.txt", "a\U0001F600.txt", false},
     {"a??.txt", "a\U0001F600.txt", true},
     {"a???.txt", "a\U0001F600.txt", true},  // the third '?' is before the dot
