@@ -1,8 +1,9 @@
 // Wildcard matching of file names. The first byte picks the mode:
-// - even: pattern and name are spelt from a small alphabet (letters in both
-//   cases, '.', '*', '?', a two-byte and a three-byte character) and the
-//   result must equal a naive backtracking matcher of the DOS rules, and must
-//   not change when the name's ASCII letters change case;
+// - even: pattern and name are spelt from a small alphabet (ASCII and
+//   full-width letters in both cases, '.', '*', '?', a two-byte and a
+//   three-byte character, and one outside the BMP, which is two UTF-16 units)
+//   and the result must equal a naive backtracking matcher of the DOS rules
+//   over UTF-16 units, and must not change when the name's letters change case;
 // - odd: raw bytes up to a NUL are the name, the rest the pattern; nothing
 //   may crash, and a name without '*' or '?' always matches itself.
 #include <cstddef>
@@ -16,8 +17,24 @@
 namespace {
 
 // The spelling of each alphabet entry and its meaning for the reference.
-const char* const kAlphabet[] = {"a", "b", "A", "B", ".", "*", "?", "\xE3\x82\xBD", "\xC3\xA9"};
+const char* const kAlphabet[] = {"a",        "b",      "A",      "B",         ".", "*", "?", "\xE3\x82\xBD",
+                                 "\xC3\xA9", "\uFF41", "\uFF21", "\U0001F600"};
 const size_t kAlphabetSize = sizeof kAlphabet / sizeof kAlphabet[0];
+const size_t kOutsideBmp = 11;
+// The two UTF-16 units of the character outside the BMP, for the reference.
+const int kHighUnit = 100, kLowUnit = 101;
+
+// The units an entry of a name stands for: its index, or two for the
+// character outside the BMP.
+void AppendUnits(size_t entry, std::vector<int>* units)
+{
+    if (entry == kOutsideBmp) {
+        units->push_back(kHighUnit);
+        units->push_back(kLowUnit);
+    } else {
+        units->push_back(static_cast<int>(entry));
+    }
+}
 
 // Pattern tokens after FindFirstFile's rewriting of '?', '.' and '*'.
 enum Token : int { kAnyStar = -1, kDosStar = -2, kDosQm = -3, kDosDot = -4 };
@@ -35,26 +52,26 @@ std::vector<int> ToTokens(const std::vector<size_t>& pattern)
         else if (c == "*")
             out.push_back(next == "." ? kDosStar : kAnyStar);
         else
-            out.push_back(static_cast<int>(pattern[i]));
+            AppendUnits(pattern[i], &out);
     }
     return out;
 }
 
-bool SameLetter(size_t a, size_t b)
+bool SameLetter(int a, int b)
 {
-    // a/A and b/B are entries 0/2 and 1/3.
-    auto fold = [](size_t x) { return x == 2 ? 0 : x == 3 ? 1 : x; };
+    // a/A, b/B and full-width a/A are entries 0/2, 1/3 and 9/10.
+    auto fold = [](int x) { return x == 2 ? 0 : x == 3 ? 1 : x == 10 ? 9 : x; };
     return fold(a) == fold(b);
 }
 
-const size_t kDot = 4;
+const int kDot = 4;
 
 // Backtracking, straight from the rules:
 // '*' any run; DOS_STAR any run that does not take the name's last dot;
 // DOS_QM one character, or nothing when the name is at a dot or its end
 // (then the whole run of DOS_QMs is passed); DOS_DOT a dot, or nothing at
 // the end of the name.
-bool Reference(const std::vector<int>& p, size_t pi, const std::vector<size_t>& n, size_t ni, size_t lastDot)
+bool Reference(const std::vector<int>& p, size_t pi, const std::vector<int>& n, size_t ni, size_t lastDot)
 {
     if (pi == p.size())
         return ni == n.size();
@@ -87,7 +104,7 @@ bool Reference(const std::vector<int>& p, size_t pi, const std::vector<size_t>& 
             return Reference(p, pi + 1, n, ni, lastDot);
         return n[ni] == kDot && Reference(p, pi + 1, n, ni + 1, lastDot);
     default:
-        return !end && SameLetter(static_cast<size_t>(p[pi]), n[ni]) && Reference(p, pi + 1, n, ni + 1, lastDot);
+        return !end && SameLetter(p[pi], n[ni]) && Reference(p, pi + 1, n, ni + 1, lastDot);
     }
 }
 
@@ -113,14 +130,17 @@ void AlphabetMode(const uint8_t* data, size_t size)
             name.push_back(e >= 5 ? e + 2 : e);
         }
     }
+    std::vector<int> nameUnits;
+    for (size_t e : name)
+        AppendUnits(e, &nameUnits);
     size_t lastDot = static_cast<size_t>(-1);
-    for (size_t i = 0; i < name.size(); i++) {
-        if (name[i] == kDot)
+    for (size_t i = 0; i < nameUnits.size(); i++) {
+        if (nameUnits[i] == kDot)
             lastDot = i;
     }
     const std::string patternText = Spell(pattern);
     const std::string nameText = Spell(name);
-    const bool expected = Reference(ToTokens(pattern), 0, name, 0, lastDot);
+    const bool expected = Reference(ToTokens(pattern), 0, nameUnits, 0, lastDot);
     const bool actual = zev::posix::MatchesWildcard(patternText, nameText);
     if (actual != expected)
         zevfuzz::Fail(expected ? "no match where the rules match" : "a match where the rules do not",
@@ -130,6 +150,8 @@ void AlphabetMode(const uint8_t* data, size_t size)
     for (size_t& e : swapped) {
         if (e <= 3)
             e ^= 2;  // a <-> A, b <-> B
+        else if (e == 9 || e == 10)
+            e ^= 9 ^ 10;  // full-width a <-> A
     }
     zevfuzz::Check(zev::posix::MatchesWildcard(patternText, Spell(swapped)) == actual,
                    "the result depends on the name's case", patternText + "|" + nameText);

@@ -1,5 +1,7 @@
 #include "gen/ScriptChanges.h"
 
+#include "names/WindowsNames.h"
+
 namespace {
 
 // A file or folder of OLD whose name the script writes must be one it can hold.
@@ -17,16 +19,16 @@ void CompareForScript(const Tree& oldTree, const Tree& newTree, const std::map<s
 {
     std::set<std::string> goneFolds;
     for (const auto& [path, entry] : oldTree.m_entries) {
-        auto match = newByFold.find(FoldCase(path));
+        auto match = newByFold.find(zev::names::NameCaseKey(path));
         if (match == newByFold.end()) {
             if (entry.m_isFolder) {
                 CheckOldName(path, "folder is gone in NEW", refuse);
                 changes->m_goneFolders.push_back(path);
-                goneFolds.insert(FoldCase(path));
+                goneFolds.insert(zev::names::NameCaseKey(path));
             } else {
                 // In a folder gone too, the file goes with its folder's pattern.
                 CheckOldName(path, "file is gone in NEW", refuse);
-                if (!goneFolds.count(FoldCase(FolderOf(path))))
+                if (!goneFolds.count(zev::names::NameCaseKey(FolderOf(path))))
                     changes->m_removed.push_back(path);
             }
             continue;
@@ -50,7 +52,7 @@ void CompareForScript(const Tree& oldTree, const Tree& newTree, const std::map<s
         }
     }
     for (const auto& [path, entry] : newTree.m_entries) {
-        if (oldByFold.count(FoldCase(path)))
+        if (oldByFold.count(zev::names::NameCaseKey(path)))
             continue;
         if (entry.m_isFolder)
             changes->m_created.push_back(path);
@@ -75,7 +77,7 @@ std::string ProgramFile(const Tree& newTree, const GenOptions& options, const Re
     std::string only;
     for (const auto& [path, entry] : newTree.m_entries) {
         if (entry.m_isFolder || path.find('/') != std::string::npos || path.size() <= 4 ||
-            FoldCase(path.substr(path.size() - 4)) != ".exe")
+            !zev::names::SameNameIgnoringCase(path.substr(path.size() - 4), ".exe"))
             continue;
         if (!only.empty())
             return "";

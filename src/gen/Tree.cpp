@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+#include "names/WindowsNames.h"
+
 namespace {
 
 using FolderId = std::pair<dev_t, ino_t>;
@@ -129,15 +131,6 @@ bool FilesDiffer(const Tree& at, const std::string& a, const Tree& bt, const std
     return inA.bad() || inB.bad() || total != ea->second.m_size;
 }
 
-std::string FoldCase(const std::string& path)
-{
-    std::string folded = path;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
-
 std::string LastName(const std::string& path)
 {
     size_t slash = path.rfind('/');
@@ -154,12 +147,12 @@ std::vector<TreeChange> CompareTrees(const Tree& before, const Tree& after)
 {
     std::map<std::string, const std::pair<const std::string, TreeEntry>*> beforeByFold;
     for (const auto& item : before.m_entries)
-        beforeByFold[FoldCase(item.first)] = &item;
+        beforeByFold[zev::names::NameCaseKey(item.first)] = &item;
 
     std::vector<TreeChange> changes;
     std::map<std::string, bool> matched;  // folded paths of `before` that `after` holds as the same kind
     for (const auto& [path, entry] : after.m_entries) {
-        auto it = beforeByFold.find(FoldCase(path));
+        auto it = beforeByFold.find(zev::names::NameCaseKey(path));
         if (it == beforeByFold.end() || it->second->second.m_isFolder != entry.m_isFolder) {
             changes.push_back({TreeChange::kAdded, entry.m_isFolder, path, ""});
             continue;

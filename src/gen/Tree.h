@@ -37,10 +37,6 @@ bool ReadTree(const std::string& root, Tree* tree, std::string* error, bool foll
 // cannot be read counts as different.
 bool FilesDiffer(const Tree& at, const std::string& a, const Tree& bt, const std::string& b);
 
-// Names compared as Windows compares file names here: ASCII letters without
-// regard to case.
-std::string FoldCase(const std::string& path);
-
 // The last name of a relative path, and the folder above it ("" for the root).
 std::string LastName(const std::string& path);
 std::string FolderOf(const std::string& path);
@@ -54,10 +50,10 @@ struct TreeChange {
     std::string m_oldPath;  // kRenamed: the spelling in the first tree
 };
 
-// What turns `before` into `after`: names match without regard to ASCII case;
-// a name whose case differs is kRenamed; a file whose bytes differ is
-// kChanged; a path that is a file on one side and a folder on the other is
-// removed and added.
+// What turns `before` into `after`: names match as Windows matches them
+// (names::NameCaseKey); a name whose case differs is kRenamed; a file whose
+// bytes differ is kChanged; a path that is a file on one side and a folder on
+// the other is removed and added.
 std::vector<TreeChange> CompareTrees(const Tree& before, const Tree& after);
 // "+ file a/b.txt" and so on.
 std::string DescribeChange(const TreeChange& change);

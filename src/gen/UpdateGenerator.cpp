@@ -8,6 +8,7 @@
 #include "gen/CharacterNames.h"
 #include "gen/ScriptChanges.h"
 #include "host/LinuxHost.h"
+#include "names/WindowsNames.h"
 
 namespace {
 
@@ -64,14 +65,17 @@ std::string TextProblem(const std::string& text)
 
 bool IsDeviceName(const std::string& name)
 {
-    std::string stem = FoldCase(name.substr(0, name.find('.')));
+    std::string stem = name.substr(0, name.find('.'));
     while (!stem.empty() && stem.back() == ' ')
         stem.pop_back();
-    static const std::set<std::string> kDevices = {"con", "prn", "aux", "nul"};
-    if (kDevices.count(stem))
-        return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) && stem[3] >= '1' &&
-           stem[3] <= '9';
+    for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+        if (zev::names::SameNameIgnoringCase(stem, device))
+            return true;
+    const bool numbered = stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9';
+    for (const char* device : {"COM", "LPT"})
+        if (numbered && zev::names::SameNameIgnoringCase(stem.substr(0, 3), device))
+            return true;
+    return false;
 }
 
 int Cp932Bytes(const std::string& utf8)
@@ -142,7 +146,7 @@ std::vector<std::string> EmptyingPatterns(const Tree& oldTree, const std::string
         if (dot == std::string::npos || dot + 1 == name.size())
             names.push_back(name);
         else
-            byExtension.emplace(FoldCase(name.substr(dot + 1)), "*." + name.substr(dot + 1));
+            byExtension.emplace(zev::names::NameCaseKey(name.substr(dot + 1)), "*." + name.substr(dot + 1));
     }
     std::vector<std::string> patterns;
     for (const auto& [folded, pattern] : byExtension)
@@ -243,7 +247,7 @@ bool PlanUpdate(const Tree& oldTree, const Tree& newTree, const GenOptions& opti
     for (const auto& [tree, byFold, label] :
          {std::make_tuple(&oldTree, &oldByFold, "OLD"), std::make_tuple(&newTree, &newByFold, "NEW")}) {
         for (const auto& item : tree->m_entries) {
-            auto [it, added] = byFold->emplace(FoldCase(item.first), item.first);
+            auto [it, added] = byFold->emplace(zev::names::NameCaseKey(item.first), item.first);
             if (!added)
                 refuse(std::string(label) + "/" + item.first + " and " + label + "/" + it->second +
                        " differ only in case: on Windows they are one file");

@@ -1,10 +1,22 @@
 #include "names/WindowsNames.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zev::names {
 
 namespace {
+
+// Every unit from `first` to `last` upper-cases to itself plus `delta`.
+struct UpperCaseRange {
+    char16_t first;
+    char16_t last;
+    std::int32_t delta;
+};
+
+constexpr UpperCaseRange kUpperCaseRanges[] = {
+#include "names/UpperCaseTable.inc"
+};
 
 // The next character of a UTF-8 name as one or two UTF-16 units; a byte that
 // starts no well-formed character comes back as 0xDC00 + byte (a lone low
@@ -18,9 +30,11 @@ Units NextUnits(std::string_view text, size_t* pos)
 {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(*pos);
-    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                                     : lead >= 0xF0 && lead <= 0xF4   ? 4
-                                                                                                       : 0;
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
     char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
     bool valid = length != 0 && *pos + length <= text.size();
     for (size_t i = 1; valid && i < length; ++i) {
@@ -43,29 +57,43 @@ Units NextUnits(std::string_view text, size_t* pos)
     return {{static_cast<char16_t>(0xD800 + (code >> 10)), static_cast<char16_t>(0xDC00 + (code & 0x3FF))}, 2};
 }
 
-// The name's units, each upper-cased.
-std::u16string UpperUnits(std::string_view name)
+}  // namespace
+
+char16_t UpperCaseUnit(char16_t unit)
+{
+    // Most names are ASCII: no search for them.
+    if (unit < 0x80)
+        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
+    const auto* end = std::end(kUpperCaseRanges);
+    const auto* range = std::upper_bound(std::begin(kUpperCaseRanges), end, unit,
+                                         [](char16_t u, const UpperCaseRange& r) { return u < r.first; });
+    if (range == std::begin(kUpperCaseRanges) || unit > (--range)->last)
+        return unit;
+    return static_cast<char16_t>(unit + range->delta);
+}
+
+std::u16string NameUnits(std::string_view name)
 {
     std::u16string units;
     units.reserve(name.size());
     for (size_t pos = 0; pos < name.size();) {
         const Units next = NextUnits(name, &pos);
-        for (int i = 0; i < next.count; ++i)
-            units.push_back(UpperCaseUnit(next.unit[i]));
+        units.append(next.unit, static_cast<size_t>(next.count));
     }
     return units;
 }
 
-}  // namespace
-
-char16_t UpperCaseUnit(char16_t unit)
+std::u16string UpperCaseUnits(std::string_view name)
 {
-    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
+    std::u16string units = NameUnits(name);
+    for (char16_t& unit : units)
+        unit = UpperCaseUnit(unit);
+    return units;
 }
 
 std::string NameCaseKey(std::string_view name)
 {
-    const std::u16string units = UpperUnits(name);
+    const std::u16string units = UpperCaseUnits(name);
     std::string key;
     key.reserve(units.size() * 2);
     for (char16_t unit : units) {
@@ -77,12 +105,12 @@ std::string NameCaseKey(std::string_view name)
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b)
 {
-    return UpperUnits(a) == UpperUnits(b);
+    return UpperCaseUnits(a) == UpperCaseUnits(b);
 }
 
 bool NameOrderLess(std::string_view a, std::string_view b)
 {
-    const std::u16string x = UpperUnits(a), y = UpperUnits(b);
+    const std::u16string x = UpperCaseUnits(a), y = UpperCaseUnits(b);
     if (x != y)
         return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
     return a < b;

@@ -13,6 +13,14 @@ namespace zev::names {
 // has none).
 char16_t UpperCaseUnit(char16_t unit);
 
+// The UTF-16 units of a UTF-8 name, as they are (not upper-cased). A byte
+// that starts no well-formed character is the unit 0xDC00 + byte, a lone low
+// surrogate that no well-formed name holds.
+std::u16string NameUnits(std::string_view name);
+
+// The units of a name, each upper-cased: what Windows compares.
+std::u16string UpperCaseUnits(std::string_view name);
+
 // A key equal for two names exactly when Windows takes them for the same
 // name. Only for comparing keys with each other.
 std::string NameCaseKey(std::string_view name);

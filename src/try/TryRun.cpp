@@ -12,6 +12,7 @@
 #include "gen/Tree.h"
 #include "host/LinuxHost.h"
 #include "host/winapi.h"
+#include "names/WindowsNames.h"
 #include "plan/ScriptCommand.h"
 #include "plan/ScriptLineReader.h"
 #include "try/ChildRun.h"
@@ -60,6 +61,18 @@ bool ReadPlan(const std::string& scriptWindows, CSafeList<TargetEntry>* plan)
     return true;
 }
 
+// Whether a script line starts with the keyword REG, read as the updater
+// reads keywords: ASCII letters in either case.
+bool StartsWithRegKeyword(const std::string& line)
+{
+    if (line.size() < 4 || line[3] != ' ')
+        return false;
+    for (size_t i = 0; i < 3; ++i)
+        if ((line[i] & ~0x20) != "REG"[i])
+            return false;
+    return true;
+}
+
 // The program zevgen named in its comment line before the first REG line
 // (code page 932); empty when there is none.
 std::string ProgramZevgenNamed(const std::string& scriptLinux)
@@ -69,7 +82,7 @@ std::string ProgramZevgenNamed(const std::string& scriptLinux)
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (FoldCase(line.substr(0, 4)) == "reg ")
+        if (StartsWithRegKeyword(line))
             break;
         if (line.compare(0, sizeof kProgramLine - 1, kProgramLine) != 0)
             continue;
@@ -90,7 +103,7 @@ bool FindProgram(const TryOptions& options, const std::string& scriptLinux, cons
         std::vector<std::string> exes;
         for (const auto& [path, entry] : install.m_entries)
             if (!entry.m_isFolder && path.find('/') == std::string::npos && path.size() > 4 &&
-                FoldCase(path.substr(path.size() - 4)) == ".exe")
+                zev::names::SameNameIgnoringCase(path.substr(path.size() - 4), ".exe"))
                 exes.push_back(path);
         if (exes.size() != 1)
             return false;
@@ -284,7 +297,7 @@ int TryUpdate(const TryOptions& options)
     std::string why;
     if (!InstallDirParts(options.m_installDir.empty() ? kDefaultInstallDir : options.m_installDir, &installParts, &why))
         return Cannot(why);
-    if (FoldCase(installParts[0]) == FoldCase(kUpdaterFolder))
+    if (zev::names::SameNameIgnoringCase(installParts[0], kUpdaterFolder))
         return Cannot("--install-dir " + options.m_installDir + ": C:\\" + kUpdaterFolder +
                       " holds the update folder's copy; give another folder");
     if (!fs::is_regular_file(fs::path(options.m_updateFolder) / "UPDATE"))

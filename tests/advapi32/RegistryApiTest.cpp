@@ -123,6 +123,38 @@ TEST_F(RegistryTest, KeysAndValuesMatchWithoutCaseAndKeepTheirSpelling)
     EXPECT_EQ(text.find("executeprogram"), std::string::npos) << text;
 }
 
+// Beyond ASCII, key and value names fold as file names do: every letter code
+// page 932 holds, by Windows' upper-case mapping.
+TEST_F(RegistryTest, NamesFoldEveryLetterOfCodePage932)
+{
+    const struct {
+        const char* stored;  // UTF-8, a key and a value of that name
+        const char* asked;
+        bool same;
+    } cases[] = {
+        {"ＰｈｏｔｏＴｏｏｌ", "ｐＨＯＴＯｔＯＯＬ", true},
+        {"Ωμεγα", "ωΜΕΓΑ", true},
+        {"Программа", "пРОГРАММА", true},
+        {"Ёлка", "ёЛКА", true},
+        {"ⅰⅱ", "ⅠⅡ", true},
+        {"Ｔｏｏｌ", "Tool", false},  // full-width and ASCII letters are other letters
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.asked);
+        const std::string stored = Sjis(c.stored), asked = Sjis(c.asked);
+        HKEY key = Create("Software\\" + stored);
+        ASSERT_EQ(Set(key, stored.c_str(), REG_SZ, "v\0"s), ERROR_SUCCESS);
+        RegCloseKey(key);
+
+        EXPECT_EQ(QueryPath("Software\\" + asked, asked.c_str()).result, c.same ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        DWORD disposition = 0;
+        key = Create("Software\\" + asked, &disposition);
+        EXPECT_EQ(disposition, static_cast<DWORD>(c.same ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY));
+        EXPECT_EQ(Query(key, stored.c_str()).result, c.same ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        RegCloseKey(key);
+    }
+}
+
 TEST_F(RegistryTest, JapaneseNamesAndDataAreCp932OutsideAndUtf8InTheFile)
 {
     // ソ is 0x83 0x5C in code page 932: its second byte is a backslash.

@@ -45,8 +45,34 @@ const WildcardCase kCases[] = {
     {"\xE3\x82\xBD*", "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88.txt", true},  // ソ* / ソフト.txt
     {"?.txt", "\xE3\x82\xBD.txt", true},                                  // ?.txt / ソ.txt
     {"??.txt", "\xE3\x82\xBD.txt", true},
-    {"\xEF\xBC\xA1.txt", "\xEF\xBD\x81.txt", false},  // full-width Ａ and ａ stay distinct
 };
+
+// Case is folded by Windows' upper-case mapping of every letter code page 932
+// holds, and '?' takes one UTF-16 unit: a character outside the BMP is two.
+const WildcardCase kWindowsUnits[] = {
+    {"\uFF21.txt", "\uFF41.txt", true},                      // full-width A and a
+    {"*.\uFF34\uFF38\uFF34", "a.\uFF54\uFF58\uFF54", true},  // *.ＴＸＴ / a.ｔｘｔ
+    {"\u03C9*", "\u03A9.TXT", true},                         // Greek omega
+    {"\u0434\u043E?.txt", "\u0414\u041E\u041C.txt", true},   // Cyrillic
+    {"\u0451", "\u0401", true},
+    {"\u2170.txt", "\u2160.TXT", true},  // Roman numeral one
+    {"\uFF21.txt", "A.txt", false},      // full-width and ASCII are two letters
+    {"a?.txt", "a\U0001F600.txt", false},
+    {"a??.txt", "a\U0001F600.txt", true},
+    {"a???.txt", "a\U0001F600.txt", true},  // the third '?' is before the dot
+    {"?", "\U0001F600", false},
+    {"??", "\U0001F600", true},
+    {"?\U0001F600?", "x\U0001F600y", true},
+    {"*.txt", "\U0001F600.txt", true},
+};
+
+TEST(WildcardMatch, FoldsAndCountsAsWindowsUtf16Units)
+{
+    for (const WildcardCase& c : kWindowsUnits) {
+        EXPECT_EQ(zev::posix::MatchesWildcard(c.pattern, c.name), c.matches)
+            << "pattern \"" << c.pattern << "\", name \"" << c.name << "\"";
+    }
+}
 
 TEST(WildcardMatch, FollowsTheWindowsRules)
 {

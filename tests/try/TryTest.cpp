@@ -142,6 +142,28 @@ TEST_F(GenTryTest, ExpectNamesEveryDifference)
     EXPECT_NE(run.m_out.find("  missing folder lib\n"), std::string::npos) << run.m_out;
 }
 
+// --expect matches names as Windows does: a letter beyond ASCII in another
+// case is the same file under another spelling, not one missing and one
+// unexpected.
+TEST_F(GenTryTest, ExpectMatchesNamesByEveryLetterOfCodePage932)
+{
+    std::string oldTree =
+        MakeTree("old", {{"app.exe", "v1"}, {"\uFF44\uFF4F\uFF43.txt", "d"}, {"\u03C9/\u0451.txt", "e"}});
+    std::string update = MakeTree("update", {{"files/app.exe", "v2"}});
+    WriteFile(update + "/UPDATE", "REG K\\App App Tool\r\nCP files\\app.exe \"\"\r\n");
+    std::string expected =
+        MakeTree("new", {{"app.exe", "v2"}, {"\uFF24\uFF2F\uFF23.txt", "d"}, {"\u03A9/\u0401.txt", "e"}});
+
+    ProgramResult run = Run(ZEVTRY, {"--expect", expected, update, oldTree});
+    EXPECT_EQ(run.m_status, 3) << run.m_out << run.m_err;
+    EXPECT_NE(run.m_out.find("in 3 places:\n"), std::string::npos) << run.m_out;
+    EXPECT_NE(run.m_out.find("  file \uFF44\uFF4F\uFF43.txt is named \uFF24\uFF2F\uFF23.txt there\n"),
+              std::string::npos)
+        << run.m_out;
+    EXPECT_NE(run.m_out.find("  folder \u03C9 is named \u03A9 there\n"), std::string::npos) << run.m_out;
+    EXPECT_NE(run.m_out.find("  file \u03C9/\u0451.txt is named \u0401.txt there\n"), std::string::npos) << run.m_out;
+}
+
 // The script cannot remove folders: an emptied folder that NEW lacks is
 // accepted and listed; one that still holds a file is a difference.
 struct LeftBehind {

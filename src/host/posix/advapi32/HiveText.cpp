@@ -3,6 +3,7 @@
 #include "HiveText.h"
 
 #include "Encoding.h"
+#include "names/WindowsNames.h"
 
 #include <cstdio>
 
@@ -12,11 +13,6 @@ namespace {
 
 const char kHeader[] = "REGEDIT4";
 const char kRootName[] = "HKEY_CURRENT_USER";
-
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -319,29 +315,12 @@ void AppendKey(std::string* out, const RegKeyNode& key, const std::string& path)
 
 bool RegNamesEqual(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
+    return names::SameNameIgnoringCase(a, b);
 }
-
-namespace {
-
-std::string LowerName(std::string_view name)
-{
-    std::string lower(name);
-    for (char& c : lower)
-        c = AsciiLower(c);
-    return lower;
-}
-
-}  // namespace
 
 RegKeyNode* RegKeyNode::FindSubkey(std::string_view subkeyName) const
 {
-    auto it = subkeyIndex_.find(LowerName(subkeyName));
+    auto it = subkeyIndex_.find(names::NameCaseKey(subkeyName));
     return it == subkeyIndex_.end() ? nullptr : it->second;
 }
 
@@ -349,7 +328,7 @@ RegKeyNode* RegKeyNode::AddSubkey(std::string_view subkeyName)
 {
     subkeys.push_back(std::make_unique<RegKeyNode>());
     subkeys.back()->name = std::string(subkeyName);
-    subkeyIndex_[LowerName(subkeyName)] = subkeys.back().get();
+    subkeyIndex_[names::NameCaseKey(subkeyName)] = subkeys.back().get();
     return subkeys.back().get();
 }
 
@@ -357,7 +336,7 @@ bool RegKeyNode::RemoveSubkey(const RegKeyNode* subkey)
 {
     for (auto it = subkeys.begin(); it != subkeys.end(); ++it) {
         if (it->get() == subkey) {
-            subkeyIndex_.erase(LowerName(subkey->name));
+            subkeyIndex_.erase(names::NameCaseKey(subkey->name));
             subkeys.erase(it);
             return true;
         }

@@ -46,12 +46,13 @@ struct RegKeyNode {
     bool RemoveValue(std::string_view valueName);
 
 private:
-    // The subkeys by lower-case name, so that a key with many thousands of
+    // The subkeys by names::NameCaseKey, so that a key with many thousands of
     // subkeys is parsed and searched in linear time.
     std::unordered_map<std::string, RegKeyNode*> subkeyIndex_;
 };
 
-// Names match as on Windows: ASCII letters without regard to case.
+// Key and value names match as on Windows, by the one rule of file names
+// (names::SameNameIgnoringCase).
 bool RegNamesEqual(std::string_view a, std::string_view b);
 
 // Splits a key path ("Software\Sample\Tool", UTF-8) into its names. Returns
