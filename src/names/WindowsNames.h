@@ -9,8 +9,8 @@
 
 namespace zev::names {
 
-// The upper-case form Windows gives a UTF-16 unit (the unit itself when it
-// has none).
+// The upper-case form Windows gives a UTF-16 unit, for every character code
+// page 932 holds (UpperCaseTable.inc); any other unit is its own.
 char16_t UpperCaseUnit(char16_t unit);
 
 // The UTF-16 units of a UTF-8 name, as they are (not upper-cased). A byte

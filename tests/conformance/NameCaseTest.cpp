@@ -132,5 +132,35 @@ TEST_F(NameCase, ASearchHandsNamesOverInTheOrderOfAnNtfsFolder)
     EXPECT_EQ(Find("*"), ordered);
 }
 
+// Registry key and value names fold by the same table as file names.
+class RegistryNameCase : public RegistryKeyTest {};
+
+TEST_F(RegistryNameCase, KeyAndValueNamesAreOneNameInEitherCase)
+{
+    for (const CasePair& c : kCasePairs) {
+        SCOPED_TRACE(c.what);
+        HKEY key = Create(c.stored);
+        ASSERT_NE(key, nullptr);
+        KeyCloser closer(key);
+        ASSERT_EQ(RegSetValueExA(key, c.stored, 0, REG_SZ, reinterpret_cast<const BYTE*>("v"), 2), ERROR_SUCCESS);
+
+        DWORD disposition = 0;
+        HKEY again = Create(c.other, &disposition);
+        ASSERT_NE(again, nullptr);
+        KeyCloser closerAgain(again);
+        EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+        char data[8] = {0};
+        DWORD size = sizeof data;
+        EXPECT_EQ(RegQueryValueExA(again, c.other, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
+                  ERROR_SUCCESS);
+        EXPECT_STREQ(data, "v");
+    }
+    // Full-width and ASCII letters are other letters: another key.
+    KeyCloser fullWidth(Create("\x82\x60"));  // full-width A
+    DWORD disposition = 0;
+    KeyCloser ascii(Create("A", &disposition));
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+}
+
 }  // namespace
 }  // namespace conformance
