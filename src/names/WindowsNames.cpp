@@ -116,4 +116,17 @@ bool NameOrderLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
+void SortInNameOrder(std::vector<std::string>* names)
+{
+    std::vector<std::pair<std::u16string, std::string>> keyed;
+    keyed.reserve(names->size());
+    for (std::string& name : *names)
+        keyed.emplace_back(UpperCaseUnits(name), std::move(name));
+    // Units compare as unsigned numbers (char16_t is unsigned), and bytes as
+    // unsigned char: the order of NameOrderLess.
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        (*names)[i] = std::move(keyed[i].second);
+}
+
 }  // namespace zev::names

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zev::names {
 
@@ -32,5 +33,8 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // as unsigned numbers. Names that differ only in case, which one folder on
 // Linux can hold, come in the order of their bytes.
 bool NameOrderLess(std::string_view a, std::string_view b);
+
+// Sorts names into that order, upper-casing each name once.
+void SortInNameOrder(std::vector<std::string>* names);
 
 }  // namespace zev::names

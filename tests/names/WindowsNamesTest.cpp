@@ -115,8 +115,12 @@ TEST(WindowsNames, NamesSortAsAnNtfsFolderOrdersThem)
     };
     std::vector<std::string> shuffled(ordered.rbegin(), ordered.rend());
     std::rotate(shuffled.begin(), shuffled.begin() + 4, shuffled.end());
+    std::vector<std::string> sorted = shuffled;
     std::sort(shuffled.begin(), shuffled.end(), NameOrderLess);
     EXPECT_EQ(shuffled, ordered);
+    std::rotate(sorted.begin(), sorted.begin() + 3, sorted.end());
+    zev::names::SortInNameOrder(&sorted);
+    EXPECT_EQ(sorted, ordered);
     for (const std::string& name : ordered)
         EXPECT_FALSE(NameOrderLess(name, name)) << Shown(name);
 }

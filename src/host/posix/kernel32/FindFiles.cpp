@@ -152,8 +152,7 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     names.erase(std::remove_if(names.begin(), names.end(),
                                [&](const std::string& name) { return !MatchesWildcard(pattern, name); }),
                 names.end());
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return zev::names::NameOrderLess(a, b); });
+    zev::names::SortInNameOrder(&names);
 
     auto search = std::make_unique<FindSearch>();
     search->entries.reserve(names.size() + (driveRoot ? 0 : 2));

@@ -39,10 +39,4 @@ inline bool IsPathSeparator(char c)
     return c == '\\' || c == '/';
 }
 
-// A byte with ASCII letters folded to lower case, as names are matched.
-inline unsigned char FoldAsciiCase(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace zev::posix

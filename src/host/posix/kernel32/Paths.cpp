@@ -89,7 +89,7 @@ std::string PrefixPath()
     return prefix;
 }
 
-// The existing entry of `dir` whose name equals `name` ignoring ASCII case.
+// The existing entry of `dir` whose name is `name` to Windows, in any case.
 // An exact match wins.
 bool FindEntryIgnoringCase(const std::string& dir, const std::string& name, std::string* found)
 {
