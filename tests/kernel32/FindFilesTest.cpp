@@ -1,5 +1,8 @@
 // The directory search: "." and "..", order, attributes, wildcards, errors.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -64,6 +67,39 @@ TEST_F(FindFilesTest, YieldsDotsFirstThenNamesInCaseInsensitiveOrder)
     std::vector<Found> found = FindAll("C:\\App\\*");
     EXPECT_EQ(Names(found),
               (std::vector<std::string>{".", "..", "A.dll", "b.txt", "c.DLL", "noext", "sub", Sjis("表.txt")}));
+}
+
+// A folder's names are kept between searches: each search still sees what
+// another process changed before it began, with or without wildcards.
+TEST_F(FindFilesTest, SeesWhatAnotherProcessChangedSinceTheLastSearch)
+{
+    ASSERT_EQ(FindAll("C:\\App\\*.txt").size(), 2u);
+    ASSERT_TRUE(FindAll("C:\\App\\D.TXT").empty());
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = open(Linux("App/d.txt").c_str(), O_CREAT | O_WRONLY, 0644);
+        _exit(fd >= 0 && unlink(Linux("App/b.txt").c_str()) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Names(FindAll("C:\\App\\*.txt")), (std::vector<std::string>{"d.txt", Sjis("表.txt")}));
+    EXPECT_EQ(Names(FindAll("C:\\App\\D.TXT")), (std::vector<std::string>{"d.txt"}));
+    EXPECT_TRUE(FindAll("C:\\App\\B.txt").empty());
+}
+
+// A folder whose changes tell no watch (/proc changes by itself) is read
+// anew for each search.
+TEST_F(FindFilesTest, SeesTheChangesOfAFolderThatTellsNoWatch)
+{
+    const std::string fds = "Z:\\proc\\" + std::to_string(getpid()) + "\\fd\\*";
+    const size_t before = FindAll(fds).size();
+    ASSERT_GT(before, 2u);
+    int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(FindAll(fds).size(), before + 1);
+    close(fd);
+    EXPECT_EQ(FindAll(fds).size(), before);
 }
 
 TEST_F(FindFilesTest, ReportsAttributesAndSizes)

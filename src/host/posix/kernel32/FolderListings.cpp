@@ -38,9 +38,8 @@ FolderId IdOf(const struct stat& st)
 // A folder's names by their case key; the names of one key (a Linux folder
 // may hold several) in the order of their bytes.
 struct FolderListing {
-    int watch = -1;                          // -1: none; kept current by the times below
-    struct timespec mtime = {}, ctime = {};  // the folder's when read, for a folder without a watch
-    uint64_t version = 0;                    // changes with every change applied
+    int watch = -1;        // -1: none, and the listing is not kept
+    uint64_t version = 0;  // changes with every change applied
     std::unordered_map<std::string, std::vector<std::string>> byKey;
 };
 
@@ -61,6 +60,7 @@ struct Listings {
     std::mutex mutex;
     std::unordered_map<FolderId, FolderListing, FolderIdHash> byFolder;
     std::unordered_map<int, FolderId> byWatch;
+    FolderListing unwatched;  // the last folder read that has no watch, good for one call
     MissingName missing;
     uint64_t versions = 0;
     size_t reads = 0;  // folders read whole, for the tests
@@ -84,6 +84,7 @@ void StartAgainInChild()
     Listings& listings = TheListings();
     listings.byFolder.clear();
     listings.byWatch.clear();
+    listings.unwatched = FolderListing();
     listings.missing.valid = false;
     ForgetWatchesAfterFork();
     listings.mutex.unlock();
@@ -157,16 +158,10 @@ void ApplyEvent(const FolderEvent& event, void* context)
         RemoveName(&listing, event.name);
 }
 
-bool SameTimes(const FolderListing& listing, const struct stat& st)
-{
-    return listing.mtime.tv_sec == st.st_mtim.tv_sec && listing.mtime.tv_nsec == st.st_mtim.tv_nsec &&
-           listing.ctime.tv_sec == st.st_ctim.tv_sec && listing.ctime.tv_nsec == st.st_ctim.tv_nsec;
-}
-
 // Reads the folder `dir`, which is `id`, whole, watching it first so that no
 // change made meanwhile is missed. Null, with errno set, when it cannot be
-// read, or is no longer the folder `id`.
-FolderListing* ReadListing(Listings* listings, const std::string& dir, FolderId id, const struct stat& st)
+// read, or is no longer the folder `id`. Kept when watched.
+FolderListing* ReadListing(Listings* listings, const std::string& dir, FolderId id)
 {
     if (listings->byFolder.size() >= kMaxListings)
         DropAll(listings);
@@ -183,8 +178,6 @@ FolderListing* ReadListing(Listings* listings, const std::string& dir, FolderId 
         return nullptr;
     }
     ++listings->reads;
-    listing.mtime = st.st_mtim;
-    listing.ctime = st.st_ctim;
     listing.version = ++listings->versions;
     while (const dirent* e = readdir(d)) {
         const std::string_view name = e->d_name;
@@ -192,8 +185,11 @@ FolderListing* ReadListing(Listings* listings, const std::string& dir, FolderId 
             AddName(&listing, name);
     }
     closedir(d);
-    if (listing.watch >= 0)
-        listings->byWatch[listing.watch] = id;
+    if (listing.watch < 0) {
+        listings->unwatched = std::move(listing);
+        return &listings->unwatched;
+    }
+    listings->byWatch[listing.watch] = id;
     return &listings->byFolder.insert_or_assign(id, std::move(listing)).first->second;
 }
 
@@ -203,12 +199,9 @@ FolderListing* CurrentListing(Listings* listings, const std::string& dir, const 
     DrainFolderEvents(ApplyEvent, listings);
     const FolderId id = IdOf(st);
     auto it = listings->byFolder.find(id);
-    if (it != listings->byFolder.end()) {
-        if (it->second.watch >= 0 || SameTimes(it->second, st))
-            return &it->second;
-        DropListing(listings, it);
-    }
-    return ReadListing(listings, dir, id, st);
+    if (it != listings->byFolder.end())
+        return &it->second;
+    return ReadListing(listings, dir, id);
 }
 
 const std::vector<std::string>* NamesOfKey(const FolderListing& listing, std::string_view name)
@@ -273,7 +266,7 @@ void RememberMissingName(const std::string& key, const std::string& linuxPath, c
     if (key.empty() || status.kind != PathStatus::kMissing || !status.folderKnown)
         return;
     auto it = listings.byFolder.find(IdOf(status.folder));
-    if (it == listings.byFolder.end() || it->second.watch < 0)
+    if (it == listings.byFolder.end())
         return;  // only a watched folder shows a case twin made before the copy's link
     missing.valid = true;
     missing.key = key;
@@ -321,12 +314,6 @@ void ForgetFolderListings()
 {
     Listings& listings = TheListings();
     std::lock_guard<std::mutex> lock(listings.mutex);
-    for (auto it = listings.byFolder.begin(); it != listings.byFolder.end();) {
-        if (it->second.watch < 0)
-            it = listings.byFolder.erase(it);
-        else
-            ++it;
-    }
     listings.missing.valid = false;
 }
 

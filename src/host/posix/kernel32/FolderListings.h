@@ -6,9 +6,9 @@
 //
 // Before a listing is used, every change queued for the watched folders is
 // applied: a change this process or another one finished before the call
-// is always seen. A folder that cannot be watched is read again whenever its
-// status differs from the one it was read at, and after every change this
-// process makes (ForgetFolderListings).
+// is always seen. A folder that cannot be watched is read whole each time it
+// is needed: its times, the only other sign of a change, come from a coarse
+// clock.
 //
 // A listing belongs to the folder itself (device and inode), whatever the
 // path it was reached by: callers pass the folder's status as they took it.
@@ -53,7 +53,7 @@ bool FindCaseTwin(const std::string& folder, const struct stat& folderStatus, co
                   std::string* twin);
 
 // What a call of this process that changes a folder says after the change:
-// the listings of folders without a watch are read again when next needed.
+// the name last found missing is looked up again.
 void ForgetFolderListings();
 
 // How many times a folder has been read whole so far.

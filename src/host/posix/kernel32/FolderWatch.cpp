@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <limits.h>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -26,6 +27,32 @@ int Instance()
     return g_instance;
 }
 
+// File systems whose every change passes this kernel, which queues its
+// events: local disks and memory. A network file system's folder changed by
+// another machine, or /proc's, which changes by itself, tells the watch
+// nothing.
+bool ChangesAllPassThisKernel(const std::string& dir)
+{
+    struct statfs fs;
+    if (statfs(dir.c_str(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+    case 0xCA451A4E:  // bcachefs
+    case 0x3153464A:  // jfs
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0x794C7630:  // overlayfs (a container's own changes go through it)
+        return true;
+    default:
+        return false;
+    }
+}
+
 FolderEvent ToFolderEvent(const inotify_event& e)
 {
     const std::string_view name = e.len ? std::string_view(e.name, strnlen(e.name, e.len)) : std::string_view();
@@ -42,6 +69,8 @@ FolderEvent ToFolderEvent(const inotify_event& e)
 
 int WatchFolder(const std::string& dir)
 {
+    if (!ChangesAllPassThisKernel(dir))
+        return -1;
     const int instance = Instance();
     if (instance < 0)
         return -1;

@@ -25,8 +25,9 @@ struct FolderEvent {
     std::string_view name;  // for the first two
 };
 
-// A watch on the folder at `dir`, or -1 where none can be had (no inotify,
-// the watch limit reached): such a folder is kept current by its status.
+// A watch on the folder at `dir`, or -1 where none can be had or none would
+// tell every change (no inotify, the watch limit reached, a network or
+// pseudo file system): such a folder is read again each time it is needed.
 int WatchFolder(const std::string& dir);
 void EndWatch(int watch);
 
