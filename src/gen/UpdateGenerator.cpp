@@ -131,11 +131,22 @@ std::vector<std::string> EmptyingPatterns(const Tree& oldTree, const std::string
     std::map<std::string, std::string> byExtension;  // folded extension -> pattern
     std::vector<std::string> names;
     const std::string below = folder + "/";
-    for (auto it = oldTree.m_entries.lower_bound(below); it != oldTree.m_entries.end(); ++it) {
+    auto it = oldTree.m_entries.lower_bound(below);
+    while (it != oldTree.m_entries.end()) {
         const std::string& path = it->first;
         if (path.compare(0, below.size(), below) != 0)
             break;
-        if (it->second.m_isFolder || FolderOf(path) != folder)
+        // A subfolder's entries sort together, before "SUBFOLDER0" ('0'
+        // follows '/'): stepped over at once, so that nested folders gone
+        // cost their own entries only.
+        size_t slash = path.find('/', below.size());
+        if (slash != std::string::npos) {
+            it = oldTree.m_entries.lower_bound(path.substr(0, slash) + '0');
+            continue;
+        }
+        const bool isFolder = it->second.m_isFolder;
+        ++it;
+        if (isFolder)
             continue;
         const std::string name = LastName(path);
         size_t dot = name.rfind('.');
@@ -168,11 +179,11 @@ void WriteScript(const Tree& oldTree, const Tree& newTree, const GenOptions& opt
     for (const std::string& path : removed)
         plan->m_lines.push_back("RM " + Quote(ToWindows(path)));
     // A folder gone in NEW: its files go, and the folder stays behind.
+    const std::set<std::string> gone(changes.m_goneFolders.begin(), changes.m_goneFolders.end());
     for (const std::string& folder : changes.m_goneFolders) {
         plan->m_leftBehind.push_back(folder);
         const std::string parent = FolderOf(folder);
-        if (parent.empty() || std::find(changes.m_goneFolders.begin(), changes.m_goneFolders.end(), parent) ==
-                                  changes.m_goneFolders.end())
+        if (parent.empty() || !gone.count(parent))
             plan->m_warnings.push_back("OLD/" + folder + ": the folder is gone in NEW: its files are deleted and " +
                                        "the folder stays behind, empty (the script cannot remove folders)");
     }
