@@ -114,7 +114,8 @@ const std::vector<FindingCase> kLineCases = {
                 kReg + Sjis("CP　files\\app.exe \"\"\r\n") + "RM a\r\n",
                 {{2, 3, "fullwidth-space", E}},
                 "write CP files\\app.exe \"\""},
-    FindingCase{"tab between arguments", kReg + "RM a\tb\r\n", {{2, 5, "tab-in-arguments", W}}}};
+    FindingCase{"tab between arguments", kReg + "RM a\tb\r\n", {{2, 5, "tab-in-arguments", W}}},
+    FindingCase{"tab inside quotes", kReg + "SHORTCUT app.exe \"-a\t-b\" App\r\n", {}}};
 
 const std::vector<FindingCase> kArgumentCases = {
     FindingCase{"REG without description",
