@@ -52,6 +52,14 @@ TEST(SplitArguments, KeepsDoubleByteCharactersWhole)
     EXPECT_EQ(std::string(args[1].GetBuffer()), "dir" + so + "\\" + so + ".exe");
     // In bytes, not characters: the checker's columns are bytes.
     EXPECT_EQ(starts, (std::vector<int>{0, static_cast<int>(name.size()) + 3}));
+
+    // A lead byte takes a quote after it for its second byte: that quote
+    // neither closes the quotes nor is stripped from the end.
+    for (const char* quoteAsSecondByte : {"\"a\x83\" b", "\"a\x83\""}) {
+        args = SplitArguments(CDbcsString(quoteAsSecondByte), &slots);
+        ASSERT_EQ(slots, 1) << quoteAsSecondByte;
+        EXPECT_EQ(std::string(args[0].GetBuffer()), quoteAsSecondByte + 1);
+    }
 }
 
 }  // namespace
