@@ -209,7 +209,8 @@ void CScriptChecker::FollowPlan(long long number, const CDbcsString& text, int m
         m_haveTarget = true;
         m_madeFolders.clear();
         m_summary.m_targets++;
-        m_report.OnPlanLine({number, true, ExplainTarget(*added), -1});
+        if (m_report.WantsPlanLines())
+            m_report.OnPlanLine({number, true, ExplainTarget(*added), -1});
         return;
     }
     if (!m_haveTarget || plan.ElementAt(0).m_operations.GetCount() == 0)
@@ -217,7 +218,8 @@ void CScriptChecker::FollowPlan(long long number, const CDbcsString& text, int m
     const UpdateOperation& op = plan.ElementAt(0).m_operations.ElementAt(0);
     if (op.m_kind >= 0 && op.m_kind < 4)
         m_summary.m_operations[op.m_kind]++;
-    m_report.OnPlanLine({number, false, ExplainOperation(op), op.m_kind == OP_CP ? matches : -1});
+    if (m_report.WantsPlanLines())
+        m_report.OnPlanLine({number, false, ExplainOperation(op), op.m_kind == OP_CP ? matches : -1});
 }
 
 void CScriptChecker::Report(long long line, int column, Severity severity, const char* id, const std::string& message)
