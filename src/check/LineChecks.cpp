@@ -191,8 +191,7 @@ void CScriptChecker::CheckPath(long long number, const char* what, const Argumen
 {
     const char* base = inUpdaterDir ? "the updater folder" : "the install folder";
     const CDbcsString& text = path.m_text;
-    int count = text.GetCharCount();
-    if (count == 0)
+    if (text.GetLength() == 0)
         return;
 
     // '/' can be no second byte of a double-byte character: a byte search is right.
@@ -215,22 +214,24 @@ void CScriptChecker::CheckPath(long long number, const char* what, const Argumen
                    "paths only at '\\', so " + effect + "; write " + ShowText(fixed));
     }
 
-    if (text.GetAt(0).IsCode('\\') || text.GetAt(0).IsCode('/') || (count > 1 && text.GetAt(1).IsCode(':'))) {
+    // A backslash may be the second byte of a double-byte character: the
+    // path is walked by characters. A lead byte is never '\\', '/' or ':'.
+    const char* chars = text.GetBuffer();
+    if (chars[0] == '\\' || chars[0] == '/' || chars[DbcsCharSize(chars)] == ':') {
         Report(number, path.m_column, Severity::kError, "not-relative",
                std::string("the ") + what + " " + Quote(text) + " is not relative: it is appended to " + base +
                    " and names no real file there");
         return;
     }
     int depth = 0;
-    int start = 0;
-    for (int i = 0; i <= count; i++) {
-        if (i < count && !text.GetAt(i).IsCode('\\') && !text.GetAt(i).IsCode('/'))
+    const char* start = chars;
+    for (const char* c = chars;; c += DbcsCharSize(c)) {
+        if (*c != 0 && *c != '\\' && *c != '/')
             continue;
-        CDbcsString part = text.Mid(start, i - start);
-        start = i + 1;
+        const std::string_view part(start, static_cast<size_t>(c - start));
         if (part == "..")
             depth--;
-        else if (part.GetLength() > 0 && !(part == "."))
+        else if (!part.empty() && part != ".")
             depth++;
         if (depth < 0) {
             Report(number, path.m_column, Severity::kError, "climbs-out",
@@ -238,6 +239,9 @@ void CScriptChecker::CheckPath(long long number, const char* what, const Argumen
                        " with \"..\": it touches another program's files");
             return;
         }
+        if (*c == 0)
+            break;
+        start = c + 1;
     }
 }
 
