@@ -189,15 +189,12 @@ void CScriptChecker::ScanBytes(FILE* file)
 void CScriptChecker::FollowPlan(long long number, const CDbcsString& text, int matches)
 {
     // A plan of one target, the current one without its operations: what the
-    // line adds to it is what it adds to the updater's plan.
+    // line adds to it is what it adds to the updater's plan. An operation
+    // line reads only whether the target has ended, so its texts stay out.
     CSafeList<TargetEntry> plan;
     if (m_haveTarget) {
         plan.AddTail(new TargetEntry);
-        TargetEntry& current = plan.ElementAt(0);
-        current.m_regKey = m_target.m_regKey;
-        current.m_name = m_target.m_name;
-        current.m_description = m_target.m_description;
-        current.m_ended = m_target.m_ended;
+        plan.ElementAt(0).m_ended = m_target.m_ended;
     }
 
     TargetEntry* added = AddLineToPlan(plan, text);
