@@ -35,4 +35,7 @@ public:
     virtual ~CCheckReport() = default;
     virtual void OnFinding(const Finding& finding) = 0;
     virtual void OnPlanLine(const PlanLine&) {}
+    // Whether OnPlanLine is to be called: the explained line costs more than
+    // checking it, so it is made only for a report that shows it.
+    virtual bool WantsPlanLines() const { return false; }
 };

@@ -2,14 +2,12 @@
 // paths they make and the files a CP source matches.
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "check/CheckText.h"
 #include "check/ScriptChecker.h"
 #include "host/winapi.h"
 #include "plan/ScriptCommand.h"
-#include "plan/SplitArguments.h"
 
 namespace {
 
@@ -187,175 +185,13 @@ int CScriptChecker::CheckLine(long long number, const CDbcsString& text)
     return CheckArguments(number, entry, argumentText, space + 2);
 }
 
-int CScriptChecker::CheckArguments(long long number, const ScriptKeyword& entry, const CDbcsString& argumentText,
-                                   int argumentColumn)
-{
-    const int read = entry.m_slotsRead;
-    const int kind = entry.m_kind;
-    const std::string name = entry.m_name;
-    const std::string_view bytes = argumentText.GetBuffer();
-    const int end = argumentColumn + static_cast<int>(bytes.size());  // the column after the line
-
-    // Where each piece begins, by the splitter's rules (spaces outside double
-    // quotes separate; runs of them make no piece), walked by characters.
-    std::vector<int> starts;
-    int quotes = 0;
-    int lastQuote = -1;
-    int tabAt = -1;
-    int start = 0;
-    for (size_t i = 0; i < bytes.size();) {
-        int size = DbcsCharSize(bytes.data() + i);
-        char c = bytes[i];
-        if (size == 1 && c == '"') {
-            quotes++;
-            lastQuote = static_cast<int>(i);
-        } else if (size == 1 && quotes % 2 == 0 && c == ' ') {
-            if (start < static_cast<int>(i))
-                starts.push_back(start);
-            start = static_cast<int>(i) + 1;
-        } else if (size == 1 && quotes % 2 == 0 && c == '\t' && tabAt < 0) {
-            tabAt = static_cast<int>(i);
-        }
-        i += size;
-    }
-    if (start < static_cast<int>(bytes.size()))
-        starts.push_back(start);
-
-    if (quotes % 2 != 0)
-        Report(number, argumentColumn + lastQuote, Severity::kWarning, "unbalanced-quote",
-               "an unbalanced double quote: everything after it, spaces included, is one argument");
-    if (tabAt >= 0)
-        Report(number, argumentColumn + tabAt, Severity::kWarning, "tab-in-arguments",
-               "a tab between arguments: the updater separates them only by spaces");
-
-    int slots = 0;
-    std::unique_ptr<CDbcsString[]> pieces = SplitArguments(argumentText, &slots);
-    if (CheckFullWidthSpaces(number, entry, bytes, argumentColumn, starts, pieces.get()))
-        return -1;
-    // Argument k as the reader gets it, and its column (the line's end when
-    // no piece stands for it).
-    auto arg = [&](int k) {
-        Argument a;
-        if (k <= slots)
-            a.m_text = pieces[k - 1];
-        a.m_column = k <= static_cast<int>(starts.size()) ? argumentColumn + starts[k - 1] : end;
-        return a;
-    };
-
-    // A SHORTCUT without its name: most often the empty arguments "" left out.
-    bool nameless = kind == OP_SHORTCUT && arg(3).m_text.GetLength() == 0;
-    if (nameless) {
-        std::string fix = "SHORTCUT " + ShowText(arg(1).m_text.GetBuffer()) + " \"\" \"" +
-                          ShowText((slots == 2 ? arg(2) : arg(3)).m_text.GetBuffer()) + "\"";
-        Report(number, slots >= 3 ? arg(3).m_column : end, Severity::kError, "shortcut-no-name",
-               slots == 2 ? "SHORTCUT reads program, arguments and name: " + Quote(arg(2).m_text) +
-                                " is read as the arguments and the shortcut gets no name (forgot \"\"?); write " + fix
-                          : std::string("the shortcut has no name: the updater makes a nameless .LNK in the Start "
-                                        "menu"));
-    } else if (slots < read) {
-        Report(number, end, Severity::kWarning, "missing-argument",
-               name + " reads " + std::to_string(read) + " arguments: argument " + std::to_string(slots + 1) + " (" +
-                   entry.m_slotNames[slots] + ") is missing and read as empty" +
-                   (kind == OP_CP ? " (write \"\" for the install folder itself)" : ""));
-    }
-    for (int k = read + 1; k <= slots; k++) {
-        if (pieces[k - 1].GetLength() > 0) {
-            Report(number, arg(k).m_column, Severity::kWarning, "extra-argument",
-                   "argument " + std::to_string(k) + " " + Quote(pieces[k - 1]) + " is ignored: " + name + " reads " +
-                       std::to_string(read) + " (a name with spaces needs double quotes)");
-            break;
-        }
-    }
-    // Arguments that must not be empty: the key, a pattern, a folder, a
-    // program, and the name the dialog lists a program by.
-    if (slots >= 1 && pieces[0].GetLength() == 0)
-        Report(number, arg(1).m_column, Severity::kWarning, "empty-argument",
-               "argument 1 (" + std::string(entry.m_slotNames[0]) + ") of " + name + " is empty");
-    if (kind == OP_NONE && slots >= 2 && pieces[1].GetLength() == 0)
-        Report(number, arg(2).m_column, Severity::kWarning, "empty-argument",
-               "argument 2 (name) of REG is empty: the dialog lists the program without a name, and the user "
-               "cannot tell what is updated");
-
-    int matches = -1;
-    int longestName = 0;
-    const long long base = m_options.m_installDirBytes;
-    switch (kind) {
-    case OP_NONE:
-        CheckRegKey(number, arg(1));
-        break;
-    case OP_RM: {
-        Argument pattern = arg(1);
-        CheckPath(number, entry.m_slotNames[0], pattern, false, kind);
-        CheckLength(number, pattern.m_column, entry.m_slotNames[0], base + pattern.m_text.GetLength());
-        // The last part of the pattern: * or *.* takes every file there.
-        std::string text = pattern.m_text.GetBuffer();
-        size_t cut = text.find_last_of("\\/");
-        std::string last = text.substr(cut == std::string::npos ? 0 : cut + 1);
-        if (last == "*" || last == "*.*")
-            Report(
-                number, pattern.m_column, Severity::kWarning, "delete-all",
-                "RM " + ShowText(text) + " deletes every file in " +
-                    (cut == std::string::npos ? std::string("the install folder") : ShowText(text.substr(0, cut + 1))) +
-                    ", the user's own files too: name the files to delete (RM *.bak)");
-        break;
-    }
-    case OP_MKDIR: {
-        Argument folder = arg(1);
-        CheckPath(number, entry.m_slotNames[0], folder, false, kind);
-        CheckLength(number, folder.m_column, entry.m_slotNames[0], base + folder.m_text.GetLength());
-        CheckNoWildcard(number, "MKDIR", folder);
-        CheckFolderMade(number, "MKDIR", folder, false);
-        break;
-    }
-    case OP_CP: {
-        Argument source = arg(1);
-        Argument destination = arg(2);
-        CheckNoWildcard(number, "CP", destination);
-        int chars = destination.m_text.GetCharCount();
-        bool slashEnd = chars > 0 && destination.m_text.GetAt(chars - 1).IsCode('/');
-        if (chars > 0 && !slashEnd && !destination.m_text.GetAt(chars - 1).IsCode('\\'))
-            Report(number, destination.m_column, Severity::kWarning, "cp-destination",
-                   "the destination " + Quote(destination.m_text) +
-                       " does not end in a backslash: each file name is glued to it (" +
-                       ShowText(destination.m_text.GetBuffer()) + "NAME)");
-        CheckPath(number, entry.m_slotNames[0], source, true, kind);
-        CheckPath(number, entry.m_slotNames[1], destination, false, kind);
-        CheckFolderMade(number, "CP", destination, true);
-        matches = CheckSource(number, source, &longestName);
-        if (matches > 0)
-            CheckLength(number, destination.m_column, "destination",
-                        base + destination.m_text.GetLength() + longestName);
-        break;
-    }
-    case OP_SHORTCUT: {
-        Argument program = arg(1);
-        Argument linkName = arg(3);
-        CheckPath(number, entry.m_slotNames[0], program, false, kind);
-        CheckLength(number, program.m_column, entry.m_slotNames[0], base + program.m_text.GetLength());
-        CheckShortcutName(number, linkName);
-        // The link: the Programs folder, a backslash, the name and ".LNK".
-        long long link = kAssumedProgramsDirBytes + 1 + linkName.m_text.GetLength() + 4;
-        if (!nameless && link > kLongestPath)
-            Report(number, linkName.m_column, Severity::kWarning, "max-path",
-                   "the shortcut's file in the Start menu makes " + std::to_string(link) +
-                       " bytes, more than Windows takes (" + std::to_string(kLongestPath) +
-                       ") with a Programs folder of " + std::to_string(kAssumedProgramsDirBytes) + " bytes");
-        break;
-    }
-    default:
-        break;
-    }
-    return matches;
-}
-
 // "/" as a separator, ".." that climbs above the base folder, or a path that
 // is not relative.
 void CScriptChecker::CheckPath(long long number, const char* what, const Argument& path, bool inUpdaterDir, int kind)
 {
     const char* base = inUpdaterDir ? "the updater folder" : "the install folder";
     const CDbcsString& text = path.m_text;
-    int count = text.GetCharCount();
-    if (count == 0)
+    if (text.GetLength() == 0)
         return;
 
     // '/' can be no second byte of a double-byte character: a byte search is right.
@@ -378,22 +214,24 @@ void CScriptChecker::CheckPath(long long number, const char* what, const Argumen
                    "paths only at '\\', so " + effect + "; write " + ShowText(fixed));
     }
 
-    if (text.GetAt(0).IsCode('\\') || text.GetAt(0).IsCode('/') || (count > 1 && text.GetAt(1).IsCode(':'))) {
+    // A backslash may be the second byte of a double-byte character: the
+    // path is walked by characters. A lead byte is never '\\', '/' or ':'.
+    const char* chars = text.GetBuffer();
+    if (chars[0] == '\\' || chars[0] == '/' || chars[DbcsCharSize(chars)] == ':') {
         Report(number, path.m_column, Severity::kError, "not-relative",
                std::string("the ") + what + " " + Quote(text) + " is not relative: it is appended to " + base +
                    " and names no real file there");
         return;
     }
     int depth = 0;
-    int start = 0;
-    for (int i = 0; i <= count; i++) {
-        if (i < count && !text.GetAt(i).IsCode('\\') && !text.GetAt(i).IsCode('/'))
+    const char* start = chars;
+    for (const char* c = chars;; c += DbcsCharSize(c)) {
+        if (*c != 0 && *c != '\\' && *c != '/')
             continue;
-        CDbcsString part = text.Mid(start, i - start);
-        start = i + 1;
+        const std::string_view part(start, static_cast<size_t>(c - start));
         if (part == "..")
             depth--;
-        else if (part.GetLength() > 0 && !(part == "."))
+        else if (!part.empty() && part != ".")
             depth++;
         if (depth < 0) {
             Report(number, path.m_column, Severity::kError, "climbs-out",
@@ -401,6 +239,9 @@ void CScriptChecker::CheckPath(long long number, const char* what, const Argumen
                        " with \"..\": it touches another program's files");
             return;
         }
+        if (*c == 0)
+            break;
+        start = c + 1;
     }
 }
 

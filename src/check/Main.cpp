@@ -79,11 +79,8 @@ public:
         m_output.Finding(m_file, f);
     }
 
-    void OnPlanLine(const PlanLine& line) override
-    {
-        if (m_plan)
-            m_output.PlanLine(m_file, line);
-    }
+    void OnPlanLine(const PlanLine& line) override { m_output.PlanLine(m_file, line); }
+    bool WantsPlanLines() const override { return m_plan; }
 
     std::map<std::string, int> Hidden() const
     {

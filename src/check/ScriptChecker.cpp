@@ -189,15 +189,12 @@ void CScriptChecker::ScanBytes(FILE* file)
 void CScriptChecker::FollowPlan(long long number, const CDbcsString& text, int matches)
 {
     // A plan of one target, the current one without its operations: what the
-    // line adds to it is what it adds to the updater's plan.
+    // line adds to it is what it adds to the updater's plan. An operation
+    // line reads only whether the target has ended, so its texts stay out.
     CSafeList<TargetEntry> plan;
     if (m_haveTarget) {
         plan.AddTail(new TargetEntry);
-        TargetEntry& current = plan.ElementAt(0);
-        current.m_regKey = m_target.m_regKey;
-        current.m_name = m_target.m_name;
-        current.m_description = m_target.m_description;
-        current.m_ended = m_target.m_ended;
+        plan.ElementAt(0).m_ended = m_target.m_ended;
     }
 
     TargetEntry* added = AddLineToPlan(plan, text);
@@ -209,7 +206,8 @@ void CScriptChecker::FollowPlan(long long number, const CDbcsString& text, int m
         m_haveTarget = true;
         m_madeFolders.clear();
         m_summary.m_targets++;
-        m_report.OnPlanLine({number, true, ExplainTarget(*added), -1});
+        if (m_report.WantsPlanLines())
+            m_report.OnPlanLine({number, true, ExplainTarget(*added), -1});
         return;
     }
     if (!m_haveTarget || plan.ElementAt(0).m_operations.GetCount() == 0)
@@ -217,7 +215,8 @@ void CScriptChecker::FollowPlan(long long number, const CDbcsString& text, int m
     const UpdateOperation& op = plan.ElementAt(0).m_operations.ElementAt(0);
     if (op.m_kind >= 0 && op.m_kind < 4)
         m_summary.m_operations[op.m_kind]++;
-    m_report.OnPlanLine({number, false, ExplainOperation(op), op.m_kind == OP_CP ? matches : -1});
+    if (m_report.WantsPlanLines())
+        m_report.OnPlanLine({number, false, ExplainOperation(op), op.m_kind == OP_CP ? matches : -1});
 }
 
 void CScriptChecker::Report(long long line, int column, Severity severity, const char* id, const std::string& message)

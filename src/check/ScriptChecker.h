@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -53,6 +54,18 @@ private:
         CDbcsString m_text;
         int m_column = 0;
     };
+    // A line's arguments as the reader splits them, and where they stand.
+    struct LineArguments {
+        std::unique_ptr<CDbcsString[]> m_pieces;
+        int m_slots = 0;
+        std::vector<int> m_starts;  // where each piece begins in the argument text, in bytes
+        int m_column = 0;           // the column of the argument text
+        int m_end = 0;              // the column after the line
+        // Argument k (1-based) as the reader gets it, and its column (the
+        // line's end when no piece stands for it).
+        Argument Get(int k) const;
+        const CDbcsString& Piece(int k) const { return m_pieces[k - 1]; }
+    };
 
     // The file as bytes: what the updater's text-mode reading hides.
     void ScanBytes(FILE* file);
@@ -64,6 +77,13 @@ private:
     int CheckLine(long long number, const CDbcsString& text);
     int CheckArguments(long long number, const ScriptKeyword& keyword, const CDbcsString& argumentText,
                        int argumentColumn);
+    void CheckQuotesAndTabs(long long number, std::string_view bytes, int argumentColumn);
+    bool CheckArgumentCount(long long number, const ScriptKeyword& entry, const LineArguments& args);
+    void CheckRegArguments(long long number, const LineArguments& args);
+    void CheckRmArguments(long long number, const ScriptKeyword& entry, const LineArguments& args);
+    void CheckMkdirArguments(long long number, const ScriptKeyword& entry, const LineArguments& args);
+    int CheckCpArguments(long long number, const ScriptKeyword& entry, const LineArguments& args);
+    void CheckShortcutArguments(long long number, const ScriptKeyword& entry, const LineArguments& args, bool nameless);
     // The key of a REG line: its root, its form, whether a line above has it.
     void CheckRegKey(long long number, const Argument& key);
     bool CheckRegRoot(long long number, const Argument& key);

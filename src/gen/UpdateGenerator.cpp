@@ -135,11 +135,22 @@ std::vector<std::string> EmptyingPatterns(const Tree& oldTree, const std::string
     std::map<std::string, std::string> byExtension;  // folded extension -> pattern
     std::vector<std::string> names;
     const std::string below = folder + "/";
-    for (auto it = oldTree.m_entries.lower_bound(below); it != oldTree.m_entries.end(); ++it) {
+    auto it = oldTree.m_entries.lower_bound(below);
+    while (it != oldTree.m_entries.end()) {
         const std::string& path = it->first;
         if (path.compare(0, below.size(), below) != 0)
             break;
-        if (it->second.m_isFolder || FolderOf(path) != folder)
+        // A subfolder's entries sort together, before "SUBFOLDER0" ('0'
+        // follows '/'): stepped over at once, so that nested folders gone
+        // cost their own entries only.
+        size_t slash = path.find('/', below.size());
+        if (slash != std::string::npos) {
+            it = oldTree.m_entries.lower_bound(path.substr(0, slash) + '0');
+            continue;
+        }
+        const bool isFolder = it->second.m_isFolder;
+        ++it;
+        if (isFolder)
             continue;
         const std::string name = LastName(path);
         size_t dot = name.rfind('.');
@@ -155,37 +166,33 @@ std::vector<std::string> EmptyingPatterns(const Tree& oldTree, const std::string
     return patterns;
 }
 
-void WriteScript(const Tree& oldTree, const Tree& newTree, const GenOptions& options, const Changes& changes,
-                 const std::string& exe, GenPlan* plan)
+// RM lines: OLD's files gone one by one, then the folders gone in NEW
+// emptied by pattern. The folders stay behind, each said once with its
+// topmost gone folder.
+void WriteRemovals(const Tree& oldTree, const Changes& changes, GenPlan* plan)
 {
-    plan->m_lines.clear();
-    plan->m_copies.assign(changes.m_copied.begin(), changes.m_copied.end());
-    plan->m_exe = exe;
-    plan->m_lines.push_back(std::string(kWrittenByZevgen) + " from OLD and NEW; zevgen --replace writes it again");
-    if (!exe.empty())
-        plan->m_lines.push_back(std::string("; ExecuteProgram names \"") + exe + "\" in the install folder");
-    plan->m_lines.push_back("REG " + Quote(options.m_key) + " " + Quote(options.m_name) + " " +
-                            Quote(options.m_description));
-
     std::vector<std::string> removed = changes.m_removed;
     std::sort(removed.begin(), removed.end());
     for (const std::string& path : removed)
         plan->m_lines.push_back("RM " + Quote(ToWindows(path)));
     // A folder gone in NEW: its files go, and the folder stays behind.
+    const std::set<std::string> gone(changes.m_goneFolders.begin(), changes.m_goneFolders.end());
     for (const std::string& folder : changes.m_goneFolders) {
         plan->m_leftBehind.push_back(folder);
         const std::string parent = FolderOf(folder);
-        if (parent.empty() || std::find(changes.m_goneFolders.begin(), changes.m_goneFolders.end(), parent) ==
-                                  changes.m_goneFolders.end())
+        if (parent.empty() || !gone.count(parent))
             plan->m_warnings.push_back("OLD/" + folder + ": the folder is gone in NEW: its files are deleted and " +
                                        "the folder stays behind, empty (the script cannot remove folders)");
     }
     for (const std::string& folder : changes.m_goneFolders)
         for (const std::string& pattern : EmptyingPatterns(oldTree, folder))
             plan->m_lines.push_back("RM " + Quote(ToWindows(folder) + "\\" + pattern));
-    for (const std::string& path : FoldersToMake(changes))
-        plan->m_lines.push_back("MKDIR " + Quote(ToWindows(path)));
+}
 
+// CP lines, folder by folder: a wildcard for a folder whose files are all
+// copied, else one line per file.
+void WriteCopies(const Tree& newTree, const GenOptions& options, const Changes& changes, GenPlan* plan)
+{
     std::map<std::string, std::vector<std::string>> copiedByFolder;
     std::map<std::string, int> filesByFolder;
     for (const std::string& path : changes.m_copied)
@@ -203,6 +210,23 @@ void WriteScript(const Tree& oldTree, const Tree& newTree, const GenOptions& opt
         for (const std::string& path : paths)
             plan->m_lines.push_back("CP " + Quote(source + ToWindows(path)) + " " + Quote(destination));
     }
+}
+
+void WriteScript(const Tree& oldTree, const Tree& newTree, const GenOptions& options, const Changes& changes,
+                 const std::string& exe, GenPlan* plan)
+{
+    plan->m_lines.clear();
+    plan->m_copies.assign(changes.m_copied.begin(), changes.m_copied.end());
+    plan->m_exe = exe;
+    plan->m_lines.push_back(std::string(kWrittenByZevgen) + " from OLD and NEW; zevgen --replace writes it again");
+    if (!exe.empty())
+        plan->m_lines.push_back(std::string("; ExecuteProgram names \"") + exe + "\" in the install folder");
+    plan->m_lines.push_back("REG " + Quote(options.m_key) + " " + Quote(options.m_name) + " " +
+                            Quote(options.m_description));
+    WriteRemovals(oldTree, changes, plan);
+    for (const std::string& path : FoldersToMake(changes))
+        plan->m_lines.push_back("MKDIR " + Quote(ToWindows(path)));
+    WriteCopies(newTree, options, changes, plan);
     for (const ShortcutSpec& link : options.m_shortcuts)
         plan->m_lines.push_back("SHORTCUT " + Quote(link.m_target) + " " + Quote(link.m_arguments) + " " +
                                 Quote(link.m_name));
@@ -210,13 +234,12 @@ void WriteScript(const Tree& oldTree, const Tree& newTree, const GenOptions& opt
 
 }  // namespace
 
-bool PlanUpdate(const Tree& oldTree, const Tree& newTree, const GenOptions& options, GenPlan* plan,
-                std::vector<std::string>* refusals)
-{
-    refusals->clear();
-    auto refuse = [&](const std::string& message) { refusals->push_back(message); };
+namespace {
 
-    // The options' texts, each one script argument.
+// The options' texts, each one script argument, and the key, the name and
+// the shortcuts each what the updater needs.
+void CheckOptions(const GenOptions& options, const Refuse& refuse)
+{
     const std::pair<const char*, const std::string*> texts[] = {
         {"--key", &options.m_key}, {"--name", &options.m_name}, {"--description", &options.m_description}};
     for (const auto& [option, text] : texts) {
@@ -241,21 +264,26 @@ bool PlanUpdate(const Tree& oldTree, const Tree& newTree, const GenOptions& opti
         if (!problem.empty())
             refuse("--shortcut: the link name \"" + link.m_name + "\" " + problem);
     }
+}
 
-    // Both trees by their names as Windows compares them.
-    std::map<std::string, std::string> oldByFold, newByFold;
-    for (const auto& [tree, byFold, label] :
-         {std::make_tuple(&oldTree, &oldByFold, "OLD"), std::make_tuple(&newTree, &newByFold, "NEW")}) {
-        for (const auto& item : tree->m_entries) {
-            auto [it, added] = byFold->emplace(zev::names::NameCaseKey(item.first), item.first);
-            if (!added)
-                refuse(std::string(label) + "/" + item.first + " and " + label + "/" + it->second +
-                       " differ only in case: on Windows they are one file");
-        }
+// The tree's paths by their names as Windows compares them; two paths that
+// are one there are refused.
+std::map<std::string, std::string> ByFoldedPath(const Tree& tree, const char* label, const Refuse& refuse)
+{
+    std::map<std::string, std::string> byFold;
+    for (const auto& item : tree.m_entries) {
+        auto [it, added] = byFold.emplace(zev::names::NameCaseKey(item.first), item.first);
+        if (!added)
+            refuse(std::string(label) + "/" + item.first + " and " + label + "/" + it->second +
+                   " differ only in case: on Windows they are one file");
     }
+    return byFold;
+}
 
-    // Every name the script writes or the install keeps must be one Windows
-    // takes and the script can quote; every path must fit MAX_PATH there.
+// Every name the script writes or the install keeps must be one Windows
+// takes and the script can quote; every path must fit MAX_PATH there.
+void CheckNewPaths(const Tree& newTree, const GenOptions& options, const Refuse& refuse)
+{
     for (const auto& [path, entry] : newTree.m_entries) {
         std::string problem = NameProblem(LastName(path));
         if (!problem.empty())
@@ -266,12 +294,31 @@ bool PlanUpdate(const Tree& oldTree, const Tree& newTree, const GenOptions& opti
                    std::to_string(options.m_installDirBytes) + " of them the folder's own), over MAX_PATH (" +
                    std::to_string(kLongestPath) + " and the terminator)");
     }
+}
+
+bool ChangesNothing(const Changes& changes, const GenOptions& options)
+{
+    return changes.m_removed.empty() && changes.m_created.empty() && changes.m_copied.empty() &&
+           changes.m_goneFolders.empty() && options.m_shortcuts.empty();
+}
+
+}  // namespace
+
+bool PlanUpdate(const Tree& oldTree, const Tree& newTree, const GenOptions& options, GenPlan* plan,
+                std::vector<std::string>* refusals)
+{
+    refusals->clear();
+    auto refuse = [&](const std::string& message) { refusals->push_back(message); };
+
+    CheckOptions(options, refuse);
+    const std::map<std::string, std::string> oldByFold = ByFoldedPath(oldTree, "OLD", refuse);
+    const std::map<std::string, std::string> newByFold = ByFoldedPath(newTree, "NEW", refuse);
+    CheckNewPaths(newTree, options, refuse);
 
     Changes changes;
     CompareForScript(oldTree, newTree, oldByFold, newByFold, &changes, refuse);
     std::string exe = ProgramFile(newTree, options, refuse);
-    if (changes.m_removed.empty() && changes.m_created.empty() && changes.m_copied.empty() &&
-        changes.m_goneFolders.empty() && options.m_shortcuts.empty())
+    if (ChangesNothing(changes, options))
         refuse("OLD and NEW hold the same files and folders, byte for byte: the update would change nothing");
     if (!refusals->empty())
         return false;

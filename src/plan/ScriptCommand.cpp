@@ -1,14 +1,25 @@
 #include "plan/ScriptCommand.h"
 
 #include <memory>
+#include <string>
 
 #include "plan/SplitArguments.h"
 
+// The first space is looked for character by character: a space byte at a
+// character's start is a space, one after a lead byte is not.
 void SplitScriptLine(const CDbcsString& line, CDbcsString* keyword, CDbcsString* argumentText)
 {
-    int p = line.Find(" ", 0);
-    *keyword = line.Left(p);
-    *argumentText = line.Right(line.GetCharCount() - p - 1);
+    const char* bytes = line.GetBuffer();
+    const char* space = bytes;
+    while (*space != 0 && *space != ' ')
+        space += DbcsCharSize(space);
+    if (*space == 0) {
+        *keyword = "";
+        *argumentText = line;
+    } else {
+        *keyword = std::string(bytes, space).c_str();
+        *argumentText = space + 1;
+    }
     keyword->MakeUpper();
 }
 

@@ -15,6 +15,7 @@ class CRecorder : public CCheckReport {
 public:
     void OnFinding(const Finding& finding) override { m_findings.push_back(finding); }
     void OnPlanLine(const PlanLine& line) override { m_plan.push_back(line); }
+    bool WantsPlanLines() const override { return true; }
 
     std::vector<Finding> m_findings;
     std::vector<PlanLine> m_plan;

@@ -114,7 +114,8 @@ const std::vector<FindingCase> kLineCases = {
                 kReg + Sjis("CP　files\\app.exe \"\"\r\n") + "RM a\r\n",
                 {{2, 3, "fullwidth-space", E}},
                 "write CP files\\app.exe \"\""},
-    FindingCase{"tab between arguments", kReg + "RM a\tb\r\n", {{2, 5, "tab-in-arguments", W}}}};
+    FindingCase{"tab between arguments", kReg + "RM a\tb\r\n", {{2, 5, "tab-in-arguments", W}}},
+    FindingCase{"tab inside quotes", kReg + "SHORTCUT app.exe \"-a\t-b\" App\r\n", {}}};
 
 const std::vector<FindingCase> kArgumentCases = {
     FindingCase{"REG without description",
@@ -133,6 +134,8 @@ const std::vector<FindingCase> kArgumentCases = {
     FindingCase{"CP destination with backslash", kReg + "MKDIR sub\r\nCP files\\app.exe sub\\\r\n", {}},
     FindingCase{"dot-dot out of the install folder", kReg + "RM sub\\..\\..\\x.txt\r\n", {{2, 4, "climbs-out", E}}},
     FindingCase{"dot-dot that stays inside", kReg + "RM sub\\..\\x.txt\r\n", {}},
+    // ソ is 0x83 0x5C: its second byte is no separator, so "ソ.." is one name.
+    FindingCase{"dot-dot after a backslash that is a second byte", kReg + Sjis("RM ソ..\\..\\x.txt\r\n"), {}},
     FindingCase{"absolute path", kReg + "MKDIR C:\\Windows\\x\r\n", {{2, 7, "not-relative", E}}},
     FindingCase{
         "CP source climbs out", kReg + "CP ..\\app.exe \"\"\r\n", {{2, 4, "climbs-out", E}, {2, 4, "no-source", E}}},

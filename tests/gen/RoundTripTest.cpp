@@ -39,8 +39,10 @@ const RoundTrip kRoundTrips[] = {
      {{"app.exe", "v1"}},
      {{"app.exe", "v1"}, {std::string(100, 'd') + "/" + std::string(90, 'n') + ".txt", "x"}}},
     // Real releases drop folders: their files go, the folders stay empty.
+    // help/img.png sorts between the folder help/img and its files.
     {"folders gone",
      {{"app.exe", "v1"},
+      {"help/img.png", "i"},
       {"help/index.html", "h"},
       {"help/style.css", "c"},
       {"help/img/a.png", "a"},
