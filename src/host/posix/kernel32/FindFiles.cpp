@@ -109,6 +109,18 @@ bool MakeEntry(int dirFd, const std::string& at, const std::string& name, FoundE
     return true;
 }
 
+// Hands over a search's first entry and keeps the search for the next ones.
+HANDLE StartSearch(std::unique_ptr<FindSearch> search, WIN32_FIND_DATAA* data)
+{
+    FillFindData(search->entries[0], data);
+    search->next = 1;
+    HANDLE handle = search.get();
+    std::lock_guard<std::mutex> lock(SearchesMutex());
+    Searches().emplace(handle, std::move(search));
+    SetLastError(ERROR_SUCCESS);
+    return handle;
+}
+
 }  // namespace
 
 HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
@@ -128,6 +140,16 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     if (location.components.empty())
         return Fail(ERROR_FILE_NOT_FOUND);
     const std::string pattern = location.components.back();
+    const bool exact = IsExactPattern(pattern);
+    auto search = std::make_unique<FindSearch>();
+    FoundEntry entry;
+    // A name without wildcards that exists as written is that file, found
+    // with one look as a path is; only a name missing as written is looked
+    // for among its folder's names, in every case.
+    if (exact && MakeEntry(AT_FDCWD, LocationAsWritten(location), pattern, &entry)) {
+        search->entries.push_back(std::move(entry));
+        return StartSearch(std::move(search), lpFindFileData);
+    }
     location.components.pop_back();
     const bool driveRoot = location.components.empty();
 
@@ -145,7 +167,6 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     // gets "not a directory".
     if (!S_ISDIR(st.st_mode))
         return Fail(ERROR_DIRECTORY);
-    const bool exact = IsExactPattern(pattern);
     std::vector<std::string> names;
     if (!(exact ? ListNamesLike(dir, st, pattern, &names) : ListFolderNames(dir, st, &names)))
         return Fail(Win32ErrorFromErrno(errno, dir));
@@ -154,9 +175,7 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
                 names.end());
     zev::names::SortInNameOrder(&names);
 
-    auto search = std::make_unique<FindSearch>();
     search->entries.reserve(names.size() + (driveRoot ? 0 : 2));
-    FoundEntry entry;
     if (exact) {
         // Usually one name: looked at by its path, without opening the folder.
         for (const std::string& name : names) {
@@ -183,14 +202,7 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     }
     if (search->entries.empty())
         return Fail(ERROR_FILE_NOT_FOUND);
-
-    FillFindData(search->entries[0], lpFindFileData);
-    search->next = 1;
-    HANDLE handle = search.get();
-    std::lock_guard<std::mutex> lock(SearchesMutex());
-    Searches().emplace(handle, std::move(search));
-    SetLastError(ERROR_SUCCESS);
-    return handle;
+    return StartSearch(std::move(search), lpFindFileData);
 }
 
 BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData)

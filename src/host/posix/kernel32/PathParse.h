@@ -29,6 +29,9 @@ bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath);
 // The same, with what the lookup saw of the file on the way (Paths.h).
 bool LocationToLinux(const WindowsLocation& location, std::string* linuxPath, PathStatus* status);
 
+// The Linux path of a location as it is written, with no look at the disk.
+std::string LocationAsWritten(const WindowsLocation& location);
+
 // Converts a code page 932 path to UTF-8 and checks its length, as the ANSI
 // calls do. On failure sets the last error and returns false.
 bool WindowsPathToUtf8(const char* cp932, std::string* utf8);

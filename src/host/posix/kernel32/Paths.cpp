@@ -461,11 +461,17 @@ bool ToLinuxPathAsWritten(const char* windowsPath, std::string* linuxPath)
     WindowsLocation loc;
     if (!WindowsPathToUtf8(windowsPath, &utf8) || !ParseWindowsPath(utf8, false, &loc))
         return false;
-    std::string path = loc.drive == 'z' ? std::string("/") : JoinLinux(PrefixDir(), std::string("drive_") + loc.drive);
-    for (const std::string& component : loc.components)
-        path = JoinLinux(path, component);
-    *linuxPath = std::move(path);
+    *linuxPath = LocationAsWritten(loc);
     return true;
+}
+
+std::string LocationAsWritten(const WindowsLocation& location)
+{
+    std::string path =
+        location.drive == 'z' ? std::string("/") : JoinLinux(PrefixDir(), std::string("drive_") + location.drive);
+    for (const std::string& component : location.components)
+        path = JoinLinux(path, component);
+    return path;
 }
 
 std::string ToWindowsPath(const std::string& linuxPath)
