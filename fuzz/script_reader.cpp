@@ -56,8 +56,11 @@ void CheckPiece(const CDbcsString& text, const std::vector<std::string>& lines, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view script(reinterpret_cast<const char*>(data), size);
-    zevfuzz::UpdaterFolder();  // the application object, once
-    zevfuzz::ResetRegistryInMemory();
+    // The application object and the registry, once; each input puts the
+    // registry back when it ends, so that what it allocates it also frees
+    // (libFuzzer looks for leaks after any input whose counts differ).
+    static const bool ready = (zevfuzz::UpdaterFolder(), zevfuzz::ResetRegistryInMemory(), true);
+    (void)ready;
 
     CUpdaterDlg dlg;
     FILE* file = zevfuzz::OpenScriptInMemory(script);
@@ -103,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     zevfuzz::Check(entries <= pieces, "more targets and operations than pieces of text");
+    zevfuzz::ResetRegistryInMemory();
     return 0;
 }
