@@ -79,8 +79,8 @@ TEST_F(RegistryInMemoryTest, TextThatDoesNotParseIsACorruptHive)
     zev::posix::UseHiveInMemory("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Elsewhere]\n");
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_REGISTRY_CORRUPT);
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
               ERROR_REGISTRY_CORRUPT);
     EXPECT_EQ(ReadFile(HiveFile()), kOnDisk);
 }
