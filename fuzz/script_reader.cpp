@@ -1,7 +1,8 @@
-// The script reader, through the Linux host's file layer: the input is
-// written as UPDATE beside the program in a private prefix, and a dialog
-// object without a window reads it (LoadScript), detecting each target in the
-// prefix's registry. Besides the sanitizers:
+// The script reader, as the updater runs it on the Linux host but with no
+// disk in the loop: a dialog object without a window reads the input
+// (ReadScript) through the host's text mode of the C runtime over the bytes
+// in memory, and detects each target in the host's registry, held in memory
+// with one installed target. Besides the sanitizers:
 // - every text of the plan is a piece of one line of the file as text mode
 //   reads it (CR LF as LF, nothing after a 0x1A byte): nothing is made up or
 //   joined across lines;
@@ -11,6 +12,7 @@
 //   backslash.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,11 +56,16 @@ void CheckPiece(const CDbcsString& text, const std::vector<std::string>& lines, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view script(reinterpret_cast<const char*>(data), size);
-    zevfuzz::WriteScript(script);
-    zevfuzz::ResetRegistry();
+    // The application object and the registry, once; each input puts the
+    // registry back when it ends, so that what it allocates it also frees
+    // (libFuzzer looks for leaks after any input whose counts differ).
+    static const bool ready = (zevfuzz::UpdaterFolder(), zevfuzz::ResetRegistryInMemory(), true);
+    (void)ready;
 
     CUpdaterDlg dlg;
-    dlg.LoadScript();
+    FILE* file = zevfuzz::OpenScriptInMemory(script);
+    dlg.ReadScript(file);
+    fclose(file);
 
     const std::vector<std::string> lines = TextLines(script);
     // The reader reads at most 1023 bytes a piece.
@@ -99,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     zevfuzz::Check(entries <= pieces, "more targets and operations than pieces of text");
+    zevfuzz::ResetRegistryInMemory();
     return 0;
 }

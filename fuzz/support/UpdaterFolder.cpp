@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "host/posix/advapi32/RegistryStore.h"
+#include "host/posix/kernel32/CrtFile.h"
 #include "host/posix/kernel32/Process.h"
 #include "support/FuzzPrefix.h"
 #include "ui/UpdaterDlg.h"
@@ -43,6 +45,25 @@ void WriteScript(std::string_view script)
 void ResetRegistry()
 {
     WriteFile(Prefix() + "/user.reg", kUserReg);
+}
+
+void ResetRegistryInMemory()
+{
+    zev::posix::UseHiveInMemory(kUserReg);
+}
+
+FILE* OpenScriptInMemory(std::string_view script)
+{
+    // fmemopen only reads from a "r" buffer; an empty input still needs one.
+    static char empty[1];
+    void* bytes = script.empty() ? empty : const_cast<char*>(script.data());
+    FILE* binary = fmemopen(bytes, script.size(), "rb");
+    if (binary == NULL)
+        Fail("cannot open the input in memory");
+    FILE* text = zev::posix::OpenCrtTextStream(binary);
+    if (text == NULL)
+        Fail("cannot read the input in text mode");
+    return text;
 }
 
 }  // namespace zevfuzz

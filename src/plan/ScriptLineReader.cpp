@@ -17,10 +17,13 @@ bool ReadPiece(FILE* file, char* buffer, int* length)
     memset(buffer, kUnwritten, kBufferSize);
     if (fgets(buffer, kBufferSize, file) == NULL)
         return false;
-    int end = kBufferSize - 1;
-    while (end > 0 && buffer[end] != '\0')
-        end--;
-    *length = end;
+    // Searched forward a NUL at a time (a piece mostly holds one): a walk
+    // back from the buffer's end would cost the whole buffer per short line.
+    const char* const end = buffer + kBufferSize;
+    const char* last = buffer;
+    for (const char* p = buffer; (p = static_cast<const char*>(memchr(p, '\0', end - p))) != NULL; p++)
+        last = p;
+    *length = static_cast<int>(last - buffer);
     return true;
 }
 

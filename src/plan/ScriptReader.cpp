@@ -41,7 +41,12 @@ void CUpdaterDlg::LoadScript()
         errorDlg.DoModal();
         ::ExitProcess(0);
     }
+    ReadScript(file);
+    fclose(file);
+}
 
+void CUpdaterDlg::ReadScript(FILE* file)
+{
     // First pass: count the lines, so the array is allocated once.
     ScriptLine line;
     int expected = 0;
@@ -59,7 +64,6 @@ void CUpdaterDlg::LoadScript()
         if (!line.IsIgnored() || line.IsIgnoredReg())
             lines.push_back({line.m_text, line.IsIgnoredReg()});
     }
-    fclose(file);
 
     for (const KeptLine& kept : lines) {
         if (kept.m_endsTarget)

@@ -11,6 +11,8 @@
 #include "text/DbcsString.h"
 #include "ui/resource.h"
 
+#include <cstdio>
+
 class CUpdaterDlg : public CDialog {
 public:
     explicit CUpdaterDlg(CWnd* pParent = NULL);
@@ -20,6 +22,8 @@ public:
 
     // Script and plan (plan/ScriptReader.cpp).
     void LoadScript();
+    // The plan from an open text stream that rewinds (LoadScript's file).
+    void ReadScript(FILE* file);
     void AddScriptLine(const CDbcsString& line);
     void DetectInstall(TargetEntry& target);
 

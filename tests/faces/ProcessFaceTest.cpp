@@ -1,6 +1,6 @@
 // The process face: commands read whenever the program waits, the dump
 // format, the end of input; and the built program's choice of face.
-#include "toolkit/ToolkitFixture.h"
+#include "support/ToolkitFixture.h"
 
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "GenFixture.h"
+#include "support/GenFixture.h"
 
 namespace zevtest {
 namespace {

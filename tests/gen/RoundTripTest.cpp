@@ -2,7 +2,7 @@
 // own code on a copy of the old tree and compares the result with the new one.
 #include <filesystem>
 
-#include "GenFixture.h"
+#include "support/GenFixture.h"
 
 namespace zevtest {
 namespace {

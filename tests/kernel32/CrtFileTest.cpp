@@ -1,9 +1,11 @@
-// HostFopen: the C runtime's fopen over Windows paths, with its text mode.
+// HostFopen: the C runtime's fopen over Windows paths, with its text mode,
+// which a stream of bytes in memory can be read with as well.
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "PosixTestSupport.h"
+#include "host/posix/kernel32/CrtFile.h"
 #include "host/winapi.h"
 
 namespace {
@@ -43,6 +45,50 @@ TEST_F(CrtFileTest, TextModeTranslatesCrLfAndStopsAtEof)
     EXPECT_EQ(ReadAllLines(binary), "one\r\ntwo\rthree\r\n\r\nfour\x1a"
                                     "after\r\n"s);
     EXPECT_EQ(fclose(binary), 0);
+}
+
+// The same bytes read as text from a file and from memory: the script
+// reader's fuzz target reads its inputs from memory and relies on both being
+// the runtime's text mode.
+TEST_F(CrtFileTest, TextModeOverMemoryReadsAsOverAFile)
+{
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {""s, ""s},
+        {"a\r\nb"s, "a\nb"s},
+        {"a\r"s, "a\r"s},          // a CR that ends the bytes stays
+        {"a\r\r\nb"s, "a\r\nb"s},  // only the CR before the LF goes
+        {"a\r\x1a\nb"s, "a\r"s},   // a CR before the end stays
+        {"\x1a"s, ""s},
+        {"a\0b\r\nc"s, "a\0b\nc"s},  // a NUL is a byte like another
+        {std::string(40, 'x') + "\r\n"s, std::string(40, 'x') + "\n"s},
+    };
+    for (const Case& c : cases) {
+        zevtest::WriteFile(Linux("UPDATE"), c.bytes);
+        FILE* file = HostFopen("C:\\UPDATE", "rt");
+        ASSERT_NE(file, nullptr);
+        std::string fromFile(c.text.size() + 8, '?');
+        fromFile.resize(fread(fromFile.data(), 1, fromFile.size(), file));
+        EXPECT_EQ(fclose(file), 0);
+
+        std::string bytes = c.bytes;
+        FILE* memory = zev::posix::OpenCrtTextStream(fmemopen(bytes.data(), bytes.size(), "rb"));
+        ASSERT_NE(memory, nullptr);
+        std::string fromMemory(c.text.size() + 8, '?');
+        fromMemory.resize(fread(fromMemory.data(), 1, fromMemory.size(), memory));
+        // Rewound, it reads the same again.
+        rewind(memory);
+        std::string again(c.text.size() + 8, '?');
+        again.resize(fread(again.data(), 1, again.size(), memory));
+        EXPECT_EQ(fclose(memory), 0);
+
+        EXPECT_EQ(fromFile, c.text) << c.bytes;
+        EXPECT_EQ(fromMemory, c.text) << c.bytes;
+        EXPECT_EQ(again, c.text) << c.bytes;
+    }
 }
 
 TEST_F(CrtFileTest, WhatWindowsCannotOpenFails)

@@ -1,6 +1,6 @@
 // Modal dialogs: creation from the template, command routing, the end of
 // the modal loop, the quit request, centring and the control wrappers.
-#include "ToolkitFixture.h"
+#include "support/ToolkitFixture.h"
 
 #include "support/TestSupport.h"
 

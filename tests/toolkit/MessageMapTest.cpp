@@ -1,6 +1,6 @@
 // Message maps: the derived class's table is searched first, then each base
 // table in turn; commands match on id and notification code.
-#include "ToolkitFixture.h"
+#include "support/ToolkitFixture.h"
 
 namespace {
 

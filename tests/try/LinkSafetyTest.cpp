@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "gen/GenFixture.h"
+#include "support/GenFixture.h"
 
 extern char** environ;
 

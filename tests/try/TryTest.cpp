@@ -2,7 +2,7 @@
 // it reads, never writes, the folders it is given.
 #include <filesystem>
 
-#include "gen/GenFixture.h"
+#include "support/GenFixture.h"
 
 namespace zevtest {
 namespace {

@@ -1,6 +1,6 @@
 // The dialog manager's keyboard rules, through the whole pump: Tab order,
 // Enter on the default or focused button, Esc, Space, arrows in the log.
-#include "toolkit/ToolkitFixture.h"
+#include "support/ToolkitFixture.h"
 
 namespace {
 

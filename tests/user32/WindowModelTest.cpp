@@ -1,7 +1,7 @@
 // The Linux window model beneath the toolkit: clicks on disabled buttons,
 // the text journal, and the program's own templates. The queue, the quit
 // request and the focus rules are cases of the conformance suite.
-#include "toolkit/ToolkitFixture.h"
+#include "support/ToolkitFixture.h"
 
 #include <string>
 

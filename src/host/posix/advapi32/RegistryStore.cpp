@@ -83,7 +83,8 @@ FileId IdOf(const struct stat& st)
 
 struct HiveCache {
     std::mutex mutex;
-    std::string path;  // the file `root` was read from
+    bool inMemory = false;  // UseHiveInMemory: `root` is the hive, no file
+    std::string path;       // the file `root` was read from
     bool valid = false;
     FileId id;
     LONG loadResult = ERROR_SUCCESS;
@@ -166,12 +167,23 @@ LONG ReadHive(const HiveUse& use)
 {
     HiveCache& cache = Cache();
     std::lock_guard<std::mutex> guard(cache.mutex);
-    LONG result = Refresh(cache, HivePath());
+    LONG result = cache.inMemory ? cache.loadResult : Refresh(cache, HivePath());
     return result == ERROR_SUCCESS ? use(cache.root) : result;
 }
 
 LONG UpdateHive(const HiveChange& change)
 {
+    {
+        HiveCache& cache = Cache();
+        std::lock_guard<std::mutex> guard(cache.mutex);
+        if (cache.inMemory) {
+            if (cache.loadResult != ERROR_SUCCESS)
+                return cache.loadResult;
+            // Nothing to write: the change is the hive's new state.
+            bool changed = false;
+            return change(cache.root, &changed);
+        }
+    }
     std::string dir = PrefixDir();
     std::string lockPath = dir + "/user.reg.lock";
     UniqueFd lockFd(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
@@ -218,6 +230,27 @@ LONG UpdateHive(const HiveChange& change)
     }
     lockFd.reset();  // releases the lock
     return result;
+}
+
+void UseHiveInMemory(const std::string& text)
+{
+    HiveCache& cache = Cache();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    cache.inMemory = true;
+    cache.path.clear();
+    cache.valid = false;
+    cache.loadResult = ParseHive(text, &cache.root) ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
+    if (cache.loadResult != ERROR_SUCCESS)
+        ParseHive("", &cache.root);
+}
+
+void UseHiveFile()
+{
+    HiveCache& cache = Cache();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    cache.inMemory = false;
+    cache.path.clear();
+    cache.valid = false;
 }
 
 }  // namespace zev::posix

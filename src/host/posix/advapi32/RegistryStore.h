@@ -34,4 +34,13 @@ LONG ReadHive(const HiveUse& use);
 using HiveChange = std::function<LONG(RegKeyNode& root, bool* changed)>;
 LONG UpdateHive(const HiveChange& change);
 
+// Holds the hive in this process alone, parsed from REGEDIT4 `text`, until
+// UseHiveFile: meanwhile no file is read, locked or written, and a change
+// lasts until the next call of either. For the fuzz targets, which would otherwise go
+// through the disk for every input. A text that does not parse is an empty
+// hive whose every call returns ERROR_REGISTRY_CORRUPT, as a broken file.
+void UseHiveInMemory(const std::string& text);
+// Back to <prefix>/user.reg, read again on the next call.
+void UseHiveFile();
+
 }  // namespace zev::posix

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/winapi.h"
+#include "CrtFile.h"
 #include "FileIo.h"
 #include "FolderListings.h"
 #include "Paths.h"
@@ -81,6 +82,24 @@ int CloseText(void* cookie)
 
 }  // namespace
 
+namespace zev::posix {
+
+FILE* OpenCrtTextStream(FILE* binary)
+{
+    cookie_io_functions_t io = {ReadText, NULL, SeekText, CloseText};
+    TextStream* stream = new TextStream{binary, false};
+    FILE* text = fopencookie(stream, "r", io);
+    if (text == NULL) {
+        int err = errno;
+        fclose(binary);
+        delete stream;
+        errno = err;
+    }
+    return text;
+}
+
+}  // namespace zev::posix
+
 FILE* HostFopen(const char* path, const char* mode)
 {
     std::string linuxPath;
@@ -150,13 +169,5 @@ FILE* HostFopen(const char* path, const char* mode)
     fd.release();  // the stream closes it
     if (binary)
         return file;
-
-    cookie_io_functions_t io = {ReadText, NULL, SeekText, CloseText};
-    TextStream* stream = new TextStream{file, false};
-    FILE* text = fopencookie(stream, "r", io);
-    if (text == NULL) {
-        fclose(file);
-        delete stream;
-    }
-    return text;
+    return zev::posix::OpenCrtTextStream(file);
 }

@@ -1,4 +1,4 @@
-#include "ToolkitFixture.h"
+#include "support/ToolkitFixture.h"
 
 BEGIN_MESSAGE_MAP(CProbeDlg, CDialog)
     ON_WM_PAINT()

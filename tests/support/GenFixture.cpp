@@ -1,4 +1,4 @@
-#include "GenFixture.h"
+#include "support/GenFixture.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
