@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/winapi.h"
+#include "names/WindowsNames.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ std::string RunToUtf8(std::string_view cp932)
 }
 
 }  // namespace
+
+std::string NameKeyCp932(std::string_view cp932)
+{
+    return zev::names::NameCaseKey(RunToUtf8(cp932));
+}
 
 std::string ShowText(std::string_view cp932)
 {

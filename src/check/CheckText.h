@@ -33,5 +33,9 @@ std::string WithoutFullWidthSpaces(std::string_view cp932);
 // any of them is full-width.
 std::string LeadingLetters(std::string_view cp932, size_t* bytes, bool* fullWidth);
 
+// A key equal for two code page 932 names (file or registry) exactly when
+// Windows takes them for the same name: case folded as Windows folds it.
+std::string NameKeyCp932(std::string_view cp932);
+
 // The text in double quotes, as ShowText shows it.
 std::string ShowQuoted(std::string_view cp932);

@@ -355,7 +355,9 @@ int CScriptChecker::CheckSource(long long number, const Argument& source, int* l
     std::string text = pattern.GetBuffer();
     bool overUpdaterDir =
         text.find_first_of("\\/") == std::string::npos && text.find_first_of("*?") != std::string::npos;
-    std::string script = Upper(m_options.m_scriptPath.substr(m_options.m_scriptPath.find_last_of('\\') + 1));
+    const std::string script =
+        NameKeyCp932(m_options.m_scriptPath.substr(m_options.m_scriptPath.find_last_of('\\') + 1));
+    const std::string exe = NameKeyCp932(".exe");
     std::string ownFile;
     std::string inexact;  // the first name the system could not hand over exactly
     int files = 0;
@@ -370,9 +372,9 @@ int CScriptChecker::CheckSource(long long number, const Argument& source, int* l
         int length = static_cast<int>(strlen(found.cFileName));
         if (length > *longestName)
             *longestName = length;
-        std::string upper = Upper(found.cFileName);
+        const std::string key = NameKeyCp932(found.cFileName);
         if (overUpdaterDir && ownFile.empty() &&
-            (upper == script || (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".EXE") == 0)))
+            (key == script || (key.size() > exe.size() && key.compare(key.size() - exe.size(), exe.size(), exe) == 0)))
             ownFile = found.cFileName;
     } while (FindNextFileA(search, &found));
     FindClose(search);

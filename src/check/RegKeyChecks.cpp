@@ -44,19 +44,19 @@ std::string MeantKey(const CDbcsString& key)
     return out;
 }
 
-// How the same key is written twice: upper case, empty parts dropped.
+// How the same key is written twice: empty parts dropped, and the names
+// compared by their case key, as the registry compares them.
 std::string SameKey(const CDbcsString& key)
 {
-    std::string out;
-    for (CDbcsString part : KeyParts(key)) {
+    std::string path;
+    for (const CDbcsString& part : KeyParts(key)) {
         if (part.GetLength() == 0)
             continue;
-        part.MakeUpper();
-        if (!out.empty())
-            out += '\\';
-        out += part.GetBuffer();
+        if (!path.empty())
+            path += '\\';
+        path += part.GetBuffer();
     }
-    return out;
+    return NameKeyCp932(path);
 }
 
 std::string Upper(std::string text)

@@ -93,12 +93,26 @@ std::u16string UpperCaseUnits(std::string_view name)
 
 std::string NameCaseKey(std::string_view name)
 {
-    const std::u16string units = UpperCaseUnits(name);
+    // Each upper-cased unit as UTF-8 writes a number below 0x10000 (a
+    // surrogate too): one byte for ASCII, so that a key is as short as its
+    // name, and bytes that compare as the units do.
     std::string key;
-    key.reserve(units.size() * 2);
-    for (char16_t unit : units) {
-        key.push_back(static_cast<char>(unit >> 8));
-        key.push_back(static_cast<char>(unit & 0xFF));
+    key.reserve(name.size());
+    for (size_t pos = 0; pos < name.size();) {
+        const Units next = NextUnits(name, &pos);
+        for (int i = 0; i < next.count; ++i) {
+            const char16_t unit = UpperCaseUnit(next.unit[i]);
+            if (unit < 0x80) {
+                key.push_back(static_cast<char>(unit));
+            } else if (unit < 0x800) {
+                key.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+                key.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+            } else {
+                key.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+                key.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+                key.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+            }
+        }
     }
     return key;
 }
@@ -118,12 +132,12 @@ bool NameOrderLess(std::string_view a, std::string_view b)
 
 void SortInNameOrder(std::vector<std::string>* names)
 {
-    std::vector<std::pair<std::u16string, std::string>> keyed;
+    std::vector<std::pair<std::string, std::string>> keyed;
     keyed.reserve(names->size());
     for (std::string& name : *names)
-        keyed.emplace_back(UpperCaseUnits(name), std::move(name));
-    // Units compare as unsigned numbers (char16_t is unsigned), and bytes as
-    // unsigned char: the order of NameOrderLess.
+        keyed.emplace_back(NameCaseKey(name), std::move(name));
+    // Keys compare as their units do, and names by their bytes: the order
+    // of NameOrderLess.
     std::sort(keyed.begin(), keyed.end());
     for (size_t i = 0; i < keyed.size(); ++i)
         (*names)[i] = std::move(keyed[i].second);

@@ -23,7 +23,8 @@ std::u16string NameUnits(std::string_view name);
 std::u16string UpperCaseUnits(std::string_view name);
 
 // A key equal for two names exactly when Windows takes them for the same
-// name. Only for comparing keys with each other.
+// name; keys compare, byte by byte, in the order of NameOrderLess. As short
+// as the name for an ASCII one.
 std::string NameCaseKey(std::string_view name);
 
 // Whether two names are the same name to Windows.

@@ -314,6 +314,13 @@ const std::vector<FindingCase> kLookAlikeCases = {
                 {{4, 5, "reg-key", E}, {4, 5, "duplicate-key", W}}},
     FindingCase{
         "keys that differ only in a longer name", kReg + kOps + "REG Software\\Zev\\App2 B \"\"\r\n" + kOps, {}},
+    // The registry folds every letter code page 932 holds, as file names do.
+    FindingCase{"same key in full-width letters of either case",
+                Sjis("REG Software\\ＡＢＣ A \"\"\r\n") + kOps + Sjis("REG Software\\ａｂｃ B \"\"\r\n") + kOps,
+                {{4, 5, "duplicate-key", W}}},
+    FindingCase{"same key in Greek and Cyrillic of either case",
+                Sjis("REG Software\\ΩЯ A \"\"\r\n") + kOps + Sjis("REG Software\\ωя B \"\"\r\n") + kOps,
+                {{4, 5, "duplicate-key", W}}},
     // ツ is 0x83 0x63 and イ 0x83 0x43: upper-casing bytes would make them one key.
     FindingCase{"keys of two katakana",
                 Sjis("REG Software\\ツ A \"\"\r\n") + kOps + Sjis("REG Software\\イ B \"\"\r\n") + kOps,

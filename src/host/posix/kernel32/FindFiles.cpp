@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -168,11 +169,11 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     if (!S_ISDIR(st.st_mode))
         return Fail(ERROR_DIRECTORY);
     std::vector<std::string> names;
-    if (!(exact ? ListNamesLike(dir, st, pattern, &names) : ListFolderNames(dir, st, &names)))
+    const auto matches = [&](const std::string& name) { return MatchesWildcard(pattern, name); };
+    if (!(exact ? ListNamesLike(dir, st, pattern, &names) : ListFolderNames(dir, st, matches, &names)))
         return Fail(Win32ErrorFromErrno(errno, dir));
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&](const std::string& name) { return !MatchesWildcard(pattern, name); }),
-                names.end());
+    if (exact)
+        names.erase(std::remove_if(names.begin(), names.end(), std::not_fn(matches)), names.end());
     zev::names::SortInNameOrder(&names);
 
     search->entries.reserve(names.size() + (driveRoot ? 0 : 2));

@@ -35,12 +35,25 @@ FolderId IdOf(const struct stat& st)
     return {st.st_dev, st.st_ino};
 }
 
-// A folder's names by their case key; the names of one key (a Linux folder
-// may hold several) in the order of their bytes.
+// The names of one case key: nearly always one; a Linux folder may hold
+// several, kept in the order of their bytes.
+struct Spellings {
+    std::string first;
+    std::vector<std::string> others;  // after `first`
+
+    std::vector<std::string> All() const
+    {
+        std::vector<std::string> all{first};
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
+    }
+};
+
+// A folder's names by their case key.
 struct FolderListing {
     int watch = -1;        // -1: none, and the listing is not kept
     uint64_t version = 0;  // changes with every change applied
-    std::unordered_map<std::string, std::vector<std::string>> byKey;
+    std::unordered_map<std::string, Spellings> byKey;
 };
 
 struct MissingName {
@@ -102,10 +115,23 @@ Listings& TheListings()
 
 void AddName(FolderListing* listing, std::string_view name)
 {
-    std::vector<std::string>& names = listing->byKey[zev::names::NameCaseKey(name)];
-    auto at = std::lower_bound(names.begin(), names.end(), name);
-    if (at == names.end() || *at != name)
-        names.emplace(at, name);
+    auto [it, added] = listing->byKey.try_emplace(zev::names::NameCaseKey(name));
+    Spellings& spellings = it->second;
+    if (added) {
+        spellings.first = name;
+        return;
+    }
+    if (spellings.first == name)
+        return;
+    std::vector<std::string>& others = spellings.others;
+    if (name < spellings.first) {
+        others.insert(others.begin(), std::move(spellings.first));
+        spellings.first = name;
+        return;
+    }
+    auto at = std::lower_bound(others.begin(), others.end(), name);
+    if (at == others.end() || *at != name)
+        others.emplace(at, name);
 }
 
 void RemoveName(FolderListing* listing, std::string_view name)
@@ -113,10 +139,16 @@ void RemoveName(FolderListing* listing, std::string_view name)
     auto bucket = listing->byKey.find(zev::names::NameCaseKey(name));
     if (bucket == listing->byKey.end())
         return;
-    std::vector<std::string>& names = bucket->second;
-    names.erase(std::remove(names.begin(), names.end(), name), names.end());
-    if (names.empty())
+    Spellings& spellings = bucket->second;
+    std::vector<std::string>& others = spellings.others;
+    if (spellings.first != name) {
+        others.erase(std::remove(others.begin(), others.end(), name), others.end());
+    } else if (others.empty()) {
         listing->byKey.erase(bucket);
+    } else {
+        spellings.first = std::move(others.front());
+        others.erase(others.begin());
+    }
 }
 
 void DropListing(Listings* listings, std::unordered_map<FolderId, FolderListing, FolderIdHash>::iterator it)
@@ -204,7 +236,7 @@ FolderListing* CurrentListing(Listings* listings, const std::string& dir, const 
     return ReadListing(listings, dir, id);
 }
 
-const std::vector<std::string>* NamesOfKey(const FolderListing& listing, std::string_view name)
+const Spellings* NamesOfKey(const FolderListing& listing, std::string_view name)
 {
     auto bucket = listing.byKey.find(zev::names::NameCaseKey(name));
     return bucket == listing.byKey.end() ? nullptr : &bucket->second;
@@ -224,14 +256,15 @@ bool FindCaseVariant(const std::string& dir, const std::string& name, std::strin
     Listings& listings = TheListings();
     std::lock_guard<std::mutex> lock(listings.mutex);
     const FolderListing* listing = CurrentListing(&listings, dir, st);
-    const std::vector<std::string>* names = listing ? NamesOfKey(*listing, name) : nullptr;
+    const Spellings* names = listing ? NamesOfKey(*listing, name) : nullptr;
     if (!names)
         return false;
-    *found = names->front();
+    *found = names->first;
     return true;
 }
 
-bool ListFolderNames(const std::string& dir, const struct stat& dirStatus, std::vector<std::string>* names)
+bool ListFolderNames(const std::string& dir, const struct stat& dirStatus,
+                     const std::function<bool(const std::string& name)>& wanted, std::vector<std::string>* names)
 {
     Listings& listings = TheListings();
     std::lock_guard<std::mutex> lock(listings.mutex);
@@ -239,8 +272,13 @@ bool ListFolderNames(const std::string& dir, const struct stat& dirStatus, std::
     if (!listing)
         return false;
     names->clear();
-    for (const auto& [key, spellings] : listing->byKey)
-        names->insert(names->end(), spellings.begin(), spellings.end());
+    for (const auto& [key, spellings] : listing->byKey) {
+        if (wanted(spellings.first))
+            names->push_back(spellings.first);
+        for (const std::string& other : spellings.others)
+            if (wanted(other))
+                names->push_back(other);
+    }
     return true;
 }
 
@@ -252,8 +290,8 @@ bool ListNamesLike(const std::string& dir, const struct stat& dirStatus, const s
     const FolderListing* listing = CurrentListing(&listings, dir, dirStatus);
     if (!listing)
         return false;
-    const std::vector<std::string>* like = NamesOfKey(*listing, name);
-    *names = like ? *like : std::vector<std::string>();
+    const Spellings* like = NamesOfKey(*listing, name);
+    *names = like ? like->All() : std::vector<std::string>();
     return true;
 }
 
@@ -298,10 +336,10 @@ bool FindCaseTwin(const std::string& folder, const struct stat& folderStatus, co
     Listings& listings = TheListings();
     std::lock_guard<std::mutex> lock(listings.mutex);
     const FolderListing* listing = CurrentListing(&listings, folder, folderStatus);
-    const std::vector<std::string>* names = listing ? NamesOfKey(*listing, name) : nullptr;
+    const Spellings* names = listing ? NamesOfKey(*listing, name) : nullptr;
     if (!names)
         return false;
-    for (const std::string& other : *names) {
+    for (const std::string& other : names->All()) {
         if (other != name) {
             *twin = other;
             return true;

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,11 @@ namespace zev::posix {
 bool FindCaseVariant(const std::string& dir, const std::string& name, std::string* found,
                      const struct stat* dirStatus = nullptr);
 
-// The names of `dir` (status `dirStatus`): all of them, or those that are
-// `name` to Windows. False with errno set when the folder cannot be read.
-bool ListFolderNames(const std::string& dir, const struct stat& dirStatus, std::vector<std::string>* names);
+// The names of `dir` (status `dirStatus`): those `wanted` takes, or those
+// that are `name` to Windows. False with errno set when the folder cannot be
+// read.
+bool ListFolderNames(const std::string& dir, const struct stat& dirStatus,
+                     const std::function<bool(const std::string& name)>& wanted, std::vector<std::string>* names);
 bool ListNamesLike(const std::string& dir, const struct stat& dirStatus, const std::string& name,
                    std::vector<std::string>* names);
 
