@@ -57,6 +57,30 @@ Units NextUnits(std::string_view text, size_t* pos)
     return {{static_cast<char16_t>(0xD800 + (code >> 10)), static_cast<char16_t>(0xDC00 + (code & 0x3FF))}, 2};
 }
 
+// A name's upper-cased units one at a time, without making them all.
+class UpperUnitReader {
+public:
+    explicit UpperUnitReader(std::string_view name) : name_(name) {}
+
+    bool Next(char16_t* unit)
+    {
+        if (taken_ == pending_.count) {
+            if (pos_ == name_.size())
+                return false;
+            pending_ = NextUnits(name_, &pos_);
+            taken_ = 0;
+        }
+        *unit = UpperCaseUnit(pending_.unit[taken_++]);
+        return true;
+    }
+
+private:
+    std::string_view name_;
+    size_t pos_ = 0;
+    Units pending_ = {{0, 0}, 0};
+    int taken_ = 0;
+};
+
 }  // namespace
 
 char16_t UpperCaseUnit(char16_t unit)
@@ -119,28 +143,38 @@ std::string NameCaseKey(std::string_view name)
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b)
 {
-    return UpperCaseUnits(a) == UpperCaseUnits(b);
+    UpperUnitReader x(a), y(b);
+    char16_t ux, uy;
+    while (true) {
+        const bool hasX = x.Next(&ux), hasY = y.Next(&uy);
+        if (!hasX || !hasY)
+            return hasX == hasY;
+        if (ux != uy)
+            return false;
+    }
 }
 
 bool NameOrderLess(std::string_view a, std::string_view b)
 {
-    const std::u16string x = UpperCaseUnits(a), y = UpperCaseUnits(b);
-    if (x != y)
-        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
-    return a < b;
+    // Unit by unit, without a copy: a search sorts each name many times.
+    UpperUnitReader x(a), y(b);
+    char16_t ux, uy;
+    while (true) {
+        const bool hasX = x.Next(&ux), hasY = y.Next(&uy);
+        if (!hasX || !hasY) {
+            if (hasX != hasY)
+                return !hasX;
+            return a < b;
+        }
+        if (ux != uy)
+            return ux < uy;
+    }
 }
 
 void SortInNameOrder(std::vector<std::string>* names)
 {
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(names->size());
-    for (std::string& name : *names)
-        keyed.emplace_back(NameCaseKey(name), std::move(name));
-    // Keys compare as their units do, and names by their bytes: the order
-    // of NameOrderLess.
-    std::sort(keyed.begin(), keyed.end());
-    for (size_t i = 0; i < keyed.size(); ++i)
-        (*names)[i] = std::move(keyed[i].second);
+    std::sort(names->begin(), names->end(),
+              [](const std::string& a, const std::string& b) { return NameOrderLess(a, b); });
 }
 
 }  // namespace zev::names

@@ -35,7 +35,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // Linux can hold, come in the order of their bytes.
 bool NameOrderLess(std::string_view a, std::string_view b);
 
-// Sorts names into that order, upper-casing each name once.
+// Sorts names into that order.
 void SortInNameOrder(std::vector<std::string>* names);
 
 }  // namespace zev::names
