@@ -30,6 +30,8 @@ class CRecorder : public CCheckReport {
 public:
     void OnFinding(const Finding& finding) override { m_findings.push_back(finding); }
     void OnPlanLine(const PlanLine& line) override { m_plan.push_back(line); }
+    // The plan is compared with the updater's: it is asked for, as --plan does.
+    bool WantsPlanLines() const override { return true; }
 
     std::vector<Finding> m_findings;
     std::vector<PlanLine> m_plan;
