@@ -178,6 +178,10 @@ void ApplyEvent(const FolderEvent& event, void* context)
     if (watched == listings->byWatch.end())
         return;  // a watch ended since the event was queued
     auto it = listings->byFolder.find(watched->second);
+    if (it == listings->byFolder.end()) {
+        listings->byWatch.erase(watched);
+        return;
+    }
     if (event.kind == FolderEvent::kFolderGone) {
         DropListing(listings, it);
         return;
@@ -206,7 +210,10 @@ FolderListing* ReadListing(Listings* listings, const std::string& dir, FolderId 
             closedir(d);
             errno = ENOENT;  // the path names another folder now
         }
-        EndWatch(listing.watch);
+        // The path may lead to a folder watched for a listing of its own,
+        // whose watch this is: that one stays.
+        if (!listings->byWatch.count(listing.watch))
+            EndWatch(listing.watch);
         return nullptr;
     }
     ++listings->reads;
