@@ -92,6 +92,8 @@ void DrainFolderEvents(void (*apply)(const FolderEvent& event, void* context), v
         const ssize_t n = read(g_instance, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            apply({FolderEvent::kEventsLost, -1, {}}, context);  // the queue cannot be read: nothing kept holds
         if (n <= 0)
             return;  // EAGAIN: empty
         for (ssize_t at = 0; at < n;) {
